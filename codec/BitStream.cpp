@@ -1,0 +1,63 @@
+#include "TCODEC.h"
+
+std::uint8_t PrevRow[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// A byte of a fetched pair that lies beyond the end of the data reads as 0.
+std::uint8_t TCODEC::FetchByte(std::uint32_t pos) const {
+    return pos < PackedData.size() ? PackedData[pos] : 0;
+}
+
+// A byte that the data has no room for is dropped; the position still counts it.
+void TCODEC::StoreByte(std::uint8_t value) {
+    if (PackedPos < PackedData.size()) PackedData[PackedPos] = value;
+    PackedPos += 1;
+}
+
+std::uint16_t TCODEC::ReadBits(std::uint8_t n) {
+    BitBuffer &= 0xFFFFu;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        if (BitCount == 0) {
+            BitBuffer |= static_cast<std::uint32_t>(FetchByte(PackedPos)) << 8;
+            PackedPos += 1;
+            BitBuffer |= FetchByte(PackedPos);
+            PackedPos += 1;
+            BitCount = 16;
+        }
+        BitBuffer <<= 1;
+        BitCount -= 1;
+    }
+    return static_cast<std::uint16_t>(BitBuffer >> 16);
+}
+
+void TCODEC::WriteBits(std::uint32_t value, std::uint8_t n) {
+    for (int i = n - 1; i >= 0; --i) {
+        BitBuffer = (BitBuffer << 1) | ((value >> i) & 1u);
+        BitCount += 1;
+        if (BitCount == 8) {
+            StoreByte(static_cast<std::uint8_t>(BitBuffer));
+            BitCount -= 8;
+        }
+    }
+}
+
+void TCODEC::FlushBits() {
+    if (BitCount != 0) StoreByte(static_cast<std::uint8_t>(BitBuffer << (8 - BitCount)));
+    BitBuffer = 0;
+}
+
+void TCODEC::ResetTables() {
+    for (std::uint8_t c = 0; c < 4; ++c) {
+        SuccCount[c] = 0;
+        for (std::uint8_t k = 0; k < 4; ++k) Succ[k][c] = TSuccEntry{k, 0, 0, 0};
+    }
+}
+
+std::uint32_t TCODEC::StreamLength() const {
+    const std::uint32_t bitsRead = PackedPos * 8 - BitCount;
+    return (bitsRead + 7) / 8;
+}
+
+std::uint32_t TCODEC::BytesPastEnd() const {
+    const std::uint32_t length = StreamLength();
+    return length > PackedData.size() ? length - static_cast<std::uint32_t>(PackedData.size()) : 0;
+}

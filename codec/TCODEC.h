@@ -1,0 +1,92 @@
+// The tile codec object and the state it shares with every codec operation of the program run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// The growable byte array in which buffers pass between the front ends and the codec.
+using TBytes = std::vector<std::uint8_t>;
+
+// 64 colours, one a byte, row-major: byte 8 * r + x is the pixel of row r, column x.
+using TPixelTile = std::array<std::uint8_t, 64>;
+
+// One slot of a successor table.
+struct TSuccEntry {
+    std::uint8_t Color;
+    std::uint16_t Freq;    // coder only
+    std::uint8_t Code;     // coder only, right-aligned
+    std::uint8_t CodeLen;  // coder only, 0-3
+};
+
+// The last row decoded or coded, one colour a byte. Eight 0xFF bytes at program start; the coder
+// refills it at every segment, the decoder never resets it, so a decoding starts with whatever the
+// previous codec operation of the run left here. No two codec operations may run at once.
+extern std::uint8_t PrevRow[8];
+
+// For a current colour c and a target t: the slot-0 code naming t relative to c and its length.
+struct TSlot0Code {
+    std::uint8_t Code;
+    std::uint8_t Len;
+};
+extern const TSlot0Code Slot0Codes[4][4];
+
+struct TDecompressCounts {
+    std::uint32_t Consumed;  // packed bytes fetched, always even
+    std::uint32_t Produced;  // raw bytes written, 16 per tile
+};
+
+// One fresh object serves exactly one Compress or one Decompress. It works on the caller's arrays
+// in place and never resizes them; the caller sizes them beforehand. It checks no bounds of its
+// own beyond never touching memory outside PackedData and reports no errors.
+class TCODEC {
+public:
+    std::uint32_t RawPos = 0;
+    std::uint32_t PackedPos = 0;
+    std::span<std::uint8_t> RawData;
+    std::span<std::uint8_t> PackedData;
+    std::uint32_t RawSize = 0;
+    std::uint32_t BitBuffer = 0;
+    std::uint8_t BitCount = 0;
+    std::uint8_t TileCount = 0;
+    TSuccEntry Succ[4][4] = {};  // [slot][colour]
+    std::uint8_t SuccCount[4] = {};
+    TPixelTile Pixels[256] = {};
+    std::uint8_t SegLen[256] = {};
+
+    // Bit streams, most significant bit first.
+    std::uint16_t ReadBits(std::uint8_t n);
+    void WriteBits(std::uint32_t value, std::uint8_t n);
+    void FlushBits();
+    void ResetTables();
+
+    // Decoder.
+    TDecompressCounts Decompress(TBytes& packed, TBytes& raw);
+    void ReadSlot0(std::uint8_t c);
+
+    // After a decoding: the bytes that hold the bits read, the exact length of the stream. It is
+    // PackedPos, or one less when the stream ends within the first byte of its last pair.
+    std::uint32_t StreamLength() const;
+    // After a decoding: how many bytes of StreamLength lay beyond the end of PackedData and were
+    // read as 0, so the tiles are not what the stream's author wrote.
+    std::uint32_t BytesPastEnd() const;
+
+    // Segment coder.
+    std::int32_t CodeSegment(std::int32_t firstTile, std::int32_t tileCount, bool emit);
+
+    // Planner and compressor.
+    std::uint32_t Compress(TBytes& raw, TBytes& packed, std::int32_t size);
+    void PlanSegments();
+    std::uint32_t SegmentCost(std::uint32_t i, std::uint32_t j);
+
+private:
+    std::uint8_t FetchByte(std::uint32_t pos) const;
+    void StoreByte(std::uint8_t value);
+};
+
+void PlanesToPixels(std::span<const std::uint8_t, 16> planar, std::span<std::uint8_t, 64> pixels);
+void PixelsToPlanes(std::span<const std::uint8_t, 64> pixels, std::span<std::uint8_t, 16> planar);
+
+// The members of a colour set (bit c set for colour c) in ascending order, from element 0 on.
+TBytes ColorsOf(std::uint8_t colorSet);

@@ -1,0 +1,15 @@
+// The offset text that a user types or pastes, and the integer texts of the report. Both front
+// ends use these, so that an offset means the same in the window and on the command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Decimal, or hexadecimal after $, x, X, 0x or 0X; leading blanks and one sign allowed. False when
+// the text is no such number or does not fit 32 bits (hexadecimal values from 80000000 on are
+// negative).
+bool TryStrToOffset(std::string_view text, std::int32_t& value);
+
+// Capital hexadecimal, zero-padded on the left to at least minDigits, never cut.
+std::string IntToHex(std::uint64_t value, int minDigits);

@@ -1,0 +1,8 @@
+// The two-line report of a decompression: how many bytes the packed stream took and which byte
+// interval of the file it occupies. UTF-8; the lines are joined by "\r\n" as the window shows them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+std::string DecompressReport(std::int32_t offset, std::uint32_t consumed);

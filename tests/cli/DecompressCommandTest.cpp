@@ -1,0 +1,156 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CliTestSupport.h"
+#include "PackedFormat.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const TBytes Checkerboard = {0x01, 0x03, 0x60, 0x07, 0xF0};  // one tile of 0 1 0 1 ..., 5 bytes
+const TBytes CheckerboardTile = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0, 0, 0, 0, 0, 0, 0, 0};
+
+void ResetPrevRow() { std::fill(std::begin(PrevRow), std::end(PrevRow), 0xFF); }
+
+class DecompressCommand : public TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        ResetPrevRow();
+        Image = Dir / "image.bin";
+        TBytes bytes(0x1A2B, 0x11);
+        bytes.insert(bytes.end(), Checkerboard.begin(), Checkerboard.end());
+        WriteFile(Image, bytes);
+    }
+    fs::path Image;
+};
+
+TBytes DecodeWindow(const TBytes& image, std::size_t offset) {
+    const std::size_t length = std::min<std::size_t>(image.size() - offset, PackedFormat::ReadWindowBytes);
+    TBytes packed(image.begin() + static_cast<std::ptrdiff_t>(offset),
+                  image.begin() + static_cast<std::ptrdiff_t>(offset + length));
+    TBytes raw(PackedFormat::ReadWindowBytes);
+    ResetPrevRow();
+    TCODEC codec;
+    raw.resize(codec.Decompress(packed, raw).Produced);
+    return raw;
+}
+
+TEST_F(DecompressCommand, DecodesAtOffsetsOfRealImages) {
+    if (!fs::is_directory(CorpusDir() / "rom")) GTEST_SKIP() << "no corpus at " << CorpusDir();
+    for (const auto& entry : fs::directory_iterator(CorpusDir() / "rom")) {
+        const TBytes image = ReadFile(entry.path());
+        for (const std::size_t offset : {std::size_t{0}, std::size_t{16}, std::size_t{0x1A2B}, image.size() - 8192,
+                                         image.size() - 3, image.size() - 1}) {
+            ResetPrevRow();
+            const fs::path out = Dir / "tiles.chr";
+            const TRun run =
+                RunCli({"decompress", entry.path().string(), "--offset", std::to_string(offset), "-o", out.string()});
+            ASSERT_EQ(run.Status, 0) << run.Err;
+            EXPECT_EQ(ReadFile(out), DecodeWindow(image, offset)) << entry.path() << " at " << offset;
+            EXPECT_EQ(run.Out.rfind("Размер архива - ", 0), 0u) << run.Out;
+        }
+    }
+}
+
+TEST_F(DecompressCommand, WritesTilesAndPrintsTheReport) {
+    const fs::path out = Dir / "out.chr";
+    const TRun run = RunCli({"decompress", Image.string(), "-s", "$1a2b", "-o", out.string()});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(ReadFile(out), CheckerboardTile);
+    // The stream has 5 bytes; the reader's last pair takes the byte after it, counted in the report.
+    EXPECT_EQ(run.Out, "Размер архива - 6 байт\nАрхив находятся в интервале - $001A2B - $001A30\n");
+    EXPECT_EQ(run.Err, "");
+}
+
+TEST_F(DecompressCommand, TilesToStandardOutputSendTheReportToStandardError) {
+    const TRun run = RunCli({"decompress", Image.string(), "--offset=6699", "-o", "-"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(TBytes(run.Out.begin(), run.Out.end()), CheckerboardTile);
+    EXPECT_EQ(run.Err, "Размер архива - 6 байт\nАрхив находятся в интервале - $001A2B - $001A30\n");
+}
+
+TEST_F(DecompressCommand, QuietPrintsNothingAndTheOffsetDefaultsToZero) {
+    WriteFile(Image, {0x00, 0x00, 0x55});
+    const fs::path out = Dir / "out.chr";
+    WriteFile(out, {1, 2, 3});
+    const TRun run = RunCli({"decompress", Image.string(), "-q", "-o", out.string()});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "");
+    EXPECT_TRUE(fs::exists(out));
+    EXPECT_EQ(fs::file_size(out), 0u);  // no tiles: an empty file replaces the old one
+}
+
+TEST_F(DecompressCommand, WarnsWhenTheStreamRunsPastTheEndOfTheFile) {
+    WriteFile(Image, {0x01, 0xFF});  // one tile, table flag 1, seven repeats, then nothing
+    const TRun run = RunCli({"decompress", Image.string(), "-o", (Dir / "out.chr").string()});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "zedrin: warning: the stream runs 1 byte past the end of '" + Image.string() +
+                           "'; they were read as 0\n");
+}
+
+TEST_F(DecompressCommand, FailuresNameTheFileAndWriteNothing) {
+    const fs::path out = Dir / "out.chr";
+    fs::create_symlink(Image, Dir / "link.bin");
+    fs::create_hard_link(Image, Dir / "hard.bin");
+    const std::string image = Image.string();
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        int Status;
+        std::string ErrStart;
+    } cases[] = {
+        {"missing file", {"decompress", (Dir / "none.bin").string(), "-o", out.string()}, 3,
+         "zedrin: cannot open '" + (Dir / "none.bin").string() + "': No such file or directory"},
+        {"folder as image", {"decompress", Dir.string(), "-o", out.string()}, 3,
+         "zedrin: cannot open '" + Dir.string() + "': "},
+        {"bad offset", {"decompress", image, "-s", "1A2B", "-o", out.string()}, 1, "zedrin: invalid offset '1A2B'"},
+        {"negative offset", {"decompress", image, "-s", "-1", "-o", out.string()}, 1, "zedrin: offset -1 lies outside"},
+        {"offset at the size", {"decompress", image, "-s", "6704", "-o", out.string()}, 1,
+         "zedrin: offset 6704 lies outside '" + image + "' (6704 bytes)"},
+        {"folder that does not exist", {"decompress", image, "-o", (Dir / "no" / "out.chr").string()}, 3,
+         "zedrin: cannot create '" + (Dir / "no" / "out.chr").string() + "': No such file or directory"},
+        {"output onto the input", {"decompress", image, "-o", image}, 3,
+         "zedrin: cannot create '" + image + "': it is the input file"},
+        {"output onto a link to the input", {"decompress", image, "-o", (Dir / "link.bin").string()}, 3,
+         "zedrin: cannot create '" + (Dir / "link.bin").string() + "': it is the input file"},
+        {"output onto a hard link", {"decompress", image, "-o", (Dir / "hard.bin").string()}, 3,
+         "zedrin: cannot create '" + (Dir / "hard.bin").string() + "': it is the input file"},
+        {"disk full", {"decompress", image, "-s", "$1A2B", "-o", "/dev/full"}, 3,
+         "zedrin: cannot write '/dev/full': No space left on device"},
+        {"no output", {"decompress", image}, 2, "zedrin: decompress needs -o OUT"},
+        {"two images", {"decompress", image, image, "-o", out.string()}, 2, "zedrin: decompress takes one IMAGE"},
+        {"unknown option", {"decompress", image, "-x", "-o", out.string()}, 2, "zedrin: unknown option '-x'"},
+        {"offset without value", {"decompress", image, "-o", out.string(), "-s"}, 2,
+         "zedrin: option '-s' needs a value"},
+        {"no command", {}, 2, "zedrin: no command given"},
+        {"unknown command", {"explode"}, 2, "zedrin: unknown command 'explode'"},
+    };
+    const TBytes before = ReadFile(Image);
+    for (const auto& test : cases) {
+        const TRun run = RunCli(test.Args);
+        EXPECT_EQ(run.Status, test.Status) << test.Name << ": " << run.Err;
+        EXPECT_EQ(run.Err.rfind(test.ErrStart, 0), 0u) << test.Name << ": " << run.Err;
+        EXPECT_EQ(run.Out, "") << test.Name;
+        EXPECT_FALSE(fs::exists(out)) << test.Name;
+        EXPECT_EQ(ReadFile(Image), before) << test.Name;
+    }
+    // No temporary file is left behind by a failed write.
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 3);
+}
+
+TEST(Zedrin, HelpAndVersion) {
+    const TRun version = RunCli({"--version"});
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out, "zedrin 1.2.0.0\n");
+    const TRun help = RunCli({"--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Out.find("decompress IMAGE"), std::string::npos);
+    const TRun commandHelp = RunCli({"decompress", "--help"});
+    EXPECT_EQ(commandHelp.Status, 0);
+    EXPECT_NE(commandHelp.Out.find("--offset"), std::string::npos);
+}
+
+}  // namespace
