@@ -32,6 +32,23 @@ struct TSlot0Code {
 };
 extern const TSlot0Code Slot0Codes[4][4];
 
+// A square matrix over the planner's nodes, indexed [from node][to node]. One planning run owns
+// its matrices; nothing of them stays in the codec.
+class TNodeMatrix {
+public:
+    explicit TNodeMatrix(std::uint32_t nodes) : Nodes(nodes), Cells(std::size_t{nodes} * nodes) {}
+    std::uint32_t& operator()(std::uint32_t from, std::uint32_t to) {
+        return Cells[std::size_t{from} * Nodes + to];
+    }
+    std::uint32_t operator()(std::uint32_t from, std::uint32_t to) const {
+        return Cells[std::size_t{from} * Nodes + to];
+    }
+
+private:
+    std::uint32_t Nodes;
+    std::vector<std::uint32_t> Cells;
+};
+
 struct TDecompressCounts {
     std::uint32_t Consumed;  // packed bytes fetched, always even
     std::uint32_t Produced;  // raw bytes written, 16 per tile
@@ -79,6 +96,7 @@ public:
     std::uint32_t Compress(TBytes& raw, TBytes& packed, std::int32_t size);
     void PlanSegments();
     std::uint32_t SegmentCost(std::uint32_t i, std::uint32_t j);
+    void TraceSegments(const TNodeMatrix& predecessor, std::uint32_t from, std::uint32_t cur);
 
 private:
     std::uint8_t FetchByte(std::uint32_t pos) const;

@@ -1,0 +1,165 @@
+#include <cstring>
+
+#include "TCODEC.h"
+
+// Of the three colours other than the current one, the lowest gets 1, the middle 00, the highest 01.
+const TSlot0Code Slot0Codes[4][4] = {
+    {{0, 0}, {1, 1}, {0, 2}, {1, 2}},
+    {{1, 1}, {0, 0}, {0, 2}, {1, 2}},
+    {{1, 1}, {0, 2}, {0, 0}, {1, 2}},
+    {{1, 1}, {0, 2}, {1, 2}, {0, 0}},
+};
+
+namespace {
+
+void Exchange(TSuccEntry& a, TSuccEntry& b) {
+    const TSuccEntry kept = a;
+    a = b;
+    b = kept;
+}
+
+// A pixel's code after a given current colour, right-aligned, and its length.
+struct TPixelCode {
+    std::uint8_t Code;
+    std::uint8_t Len;
+};
+
+void SetCode(TSuccEntry& entry, std::uint8_t code, std::uint8_t codeLen) {
+    entry.Code = code;
+    entry.CodeLen = codeLen;
+}
+
+}  // namespace
+
+// Counting and writing share every step, so a segment's cost is by construction the number of
+// bits that the same call writes with emit set. The planner calls this tens of thousands of times
+// with emit off: it allocates nothing and touches the bit writer only when emitting.
+std::int32_t TCODEC::CodeSegment(std::int32_t firstTile, std::int32_t tileCount, bool emit) {
+    std::int32_t bits = 0;
+    const auto put = [&](std::uint32_t value, std::uint8_t n) {
+        bits += n;
+        if (emit) WriteBits(value, n);
+    };
+
+    // Each segment stands alone: its own tables, and a previous row that no real row can equal, so
+    // its first row is always sent in full whatever came before.
+    ResetTables();
+    std::memset(PrevRow, 0xFF, sizeof PrevRow);
+
+    // Every row counts, repeated or not; only neighbours within a row are pairs. Each column pair
+    // has counters of its own, so that the long runs of one colour in real tiles do not make every
+    // count wait for the one before.
+    const std::int32_t endTile = firstTile + tileCount;
+    std::uint16_t pairs[7][4][4] = {};  // [column][colour][colour to its right]
+    for (std::int32_t t = firstTile; t < endTile; ++t) {
+        const std::uint8_t* pixel = Pixels[t].data();
+        for (int r = 0; r < 8; ++r, pixel += 8) {
+            for (int x = 0; x < 7; ++x) pairs[x][pixel[x]][pixel[x + 1]] += 1;
+        }
+    }
+    for (std::uint8_t c = 0; c < 4; ++c) {
+        for (std::uint8_t k = 0; k < 4; ++k) {
+            std::uint16_t freq = 0;
+            for (int x = 0; x < 7; ++x) freq = static_cast<std::uint16_t>(freq + pairs[x][c][k]);
+            Succ[k][c].Freq = freq;
+        }
+    }
+
+    for (std::uint8_t c = 0; c < 4; ++c) {
+        Succ[c][c].Freq = 0;  // a colour that stays costs a single 1 bit and needs no slot
+        std::uint8_t count = 0;
+        for (std::uint8_t k = 0; k < 4; ++k) count += Succ[k][c].Freq != 0;
+        SuccCount[c] = count;
+
+        // After the reset slot k holds colour k, so the slots are still in ascending colour order.
+        if (count == 1) {
+            std::uint8_t successor = 0;
+            while (Succ[successor][c].Freq == 0) ++successor;
+            Exchange(Succ[0][c], Succ[successor][c]);
+            SetCode(Succ[0][c], 0, 1);
+        } else if (count == 2) {
+            // Successors in slots 0 and 1 ascending; the one other colour that never follows c
+            // goes to slot 2, where the header's order bit compares against it.
+            TSuccEntry successors[2];
+            TSuccEntry others[2];
+            std::uint8_t s = 0;
+            std::uint8_t o = 0;
+            for (std::uint8_t k = 0; k < 4; ++k) {
+                if (k == c) continue;
+                if (Succ[k][c].Freq != 0)
+                    successors[s++] = Succ[k][c];
+                else
+                    others[o++] = Succ[k][c];
+            }
+            const TSuccEntry self = Succ[c][c];
+            Succ[0][c] = successors[0];
+            Succ[1][c] = successors[1];
+            Succ[2][c] = others[0];
+            Succ[3][c] = self;
+            SetCode(Succ[0][c], 0, 2);
+            SetCode(Succ[1][c], 1, 2);
+        } else if (count == 3) {
+            // The most frequent successor takes the two-bit code; on equal counts the lowest colour.
+            std::uint8_t winner = 0;
+            std::uint16_t best = 0;
+            for (std::uint8_t k = 0; k < 4; ++k) {
+                if (Succ[k][c].Freq > best) {
+                    best = Succ[k][c].Freq;
+                    winner = k;
+                }
+            }
+            Exchange(Succ[0][c], Succ[winner][c]);
+            std::uint8_t self = 0;
+            while (Succ[self][c].Color != c) ++self;
+            Exchange(Succ[self][c], Succ[3][c]);
+            if (Succ[1][c].Color > Succ[2][c].Color) Exchange(Succ[1][c], Succ[2][c]);
+            SetCode(Succ[0][c], 1, 2);
+            SetCode(Succ[1][c], 0, 3);
+            SetCode(Succ[2][c], 1, 3);
+        }
+    }
+
+    put(0, 1);  // table flag: new tables follow
+    for (int c = 3; c >= 0; --c) {
+        const std::uint8_t count = SuccCount[c];
+        put(count, 2);
+        if (count >= 1) {
+            const TSlot0Code slot0 = Slot0Codes[c][Succ[0][c].Color];
+            put(slot0.Code, slot0.Len);
+        }
+        if (count == 2) put(Succ[1][c].Color > Succ[2][c].Color ? 1 : 0, 1);
+    }
+
+    // What a pixel costs after the current colour: a 1 when it stays, its slot's code when it
+    // changes. A colour without successors is never followed by another within this segment, so
+    // the rest of its row is that colour and costs nothing. The code of a change is that of the
+    // first slot, from slot 0 up, that names the new colour.
+    TPixelCode pixelCode[4][4] = {};
+    for (std::uint8_t c = 0; c < 4; ++c) {
+        pixelCode[c][c] = SuccCount[c] == 0 ? TPixelCode{0, 0} : TPixelCode{1, 1};
+        for (int k = SuccCount[c] - 1; k >= 0; --k)
+            pixelCode[c][Succ[k][c].Color] = {Succ[k][c].Code, Succ[k][c].CodeLen};
+    }
+
+    for (std::int32_t t = firstTile; t < endTile; ++t) {
+        if (t != firstTile) put(1, 1);  // table flag: keep the tables
+        const std::uint8_t* row = Pixels[t].data();
+        for (int r = 0; r < 8; ++r, row += 8) {
+            if (std::memcmp(row, PrevRow, 8) == 0) {
+                put(1, 1);
+                continue;
+            }
+            put(0, 1);
+            std::uint8_t current = row[0];
+            put(current, 2);
+            for (int x = 1; x < 8; ++x) {
+                const TPixelCode code = pixelCode[current][row[x]];
+                put(code.Code, code.Len);
+                current = row[x];
+            }
+            // Every pixel of the row is now the colour that it was coded as.
+            std::memcpy(PrevRow, row, 8);
+        }
+    }
+    return bits;
+}
