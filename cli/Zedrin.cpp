@@ -14,6 +14,7 @@ constexpr const char* Usage =
     "\n"
     "Commands:\n"
     "  decompress IMAGE [-s OFFSET] -o OUT   decode the packed stream at OFFSET of IMAGE\n"
+    "  compress TILES -o OUT [--verify]      code up to 255 planar tiles as one packed stream\n"
     "\n"
     "Run 'zedrin COMMAND --help' for the options of a command.\n"
     "  --help      show this text\n"
@@ -29,6 +30,7 @@ struct TSubcommand {
 
 constexpr TSubcommand Subcommands[] = {
     {"decompress", RunDecompress},
+    {"compress", RunCompress},
 };
 
 }  // namespace

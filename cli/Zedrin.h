@@ -11,3 +11,4 @@ int RunZedrin(const std::vector<std::string>& args, TCliStreams streams);
 
 // The subcommands; each gets the arguments after its name.
 int RunDecompress(const std::vector<std::string>& args, TCliStreams streams);
+int RunCompress(const std::vector<std::string>& args, TCliStreams streams);

@@ -1,0 +1,182 @@
+#include <algorithm>
+
+#include "CliTestSupport.h"
+#include "CompressCommand.h"
+#include "PackedFormat.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const TBytes ZeroTile(16, 0);
+const TBytes ZeroTileStream = {0x01, 0x00, 0x0F, 0xE0};  // one tile of colour 0
+
+class CompressCommand : public TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        Tiles = Dir / "tiles.chr";
+        Out = Dir / "out.bin";
+        WriteFile(Tiles, ZeroTile);
+    }
+    fs::path Tiles;
+    fs::path Out;
+};
+
+TEST_F(CompressCommand, WritesTheStreamAndReportsItsLengthAndSegments) {
+    WriteFile(Out, TBytes(100, 0x77));  // replaced whole, not overwritten in front
+    const TRun run = RunCli({"compress", Tiles.string(), "-o", Out.string()});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(ReadFile(Out), ZeroTileStream);
+    EXPECT_EQ(run.Out, "Packed stream: 4 bytes, 1 tile in 1 segment\n");
+    EXPECT_EQ(run.Err, "");
+}
+
+TEST_F(CompressCommand, StreamToStandardOutputSendsTheReportToStandardError) {
+    const TRun run = RunCli({"compress", Tiles.string(), "--output=-", "--verify"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(TBytes(run.Out.begin(), run.Out.end()), ZeroTileStream);
+    EXPECT_EQ(run.Err, "Packed stream: 4 bytes, 1 tile in 1 segment, checked\n");
+}
+
+TEST_F(CompressCommand, BytesAfterTheLastWholeTileAreLeftOutWithANote) {
+    for (const std::size_t rest : {std::size_t{1}, std::size_t{15}}) {
+        TBytes bytes = ZeroTile;
+        bytes.insert(bytes.end(), rest, 0xEE);
+        WriteFile(Tiles, bytes);
+        const TRun run = RunCli({"compress", Tiles.string(), "-q", "-o", Out.string()});
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(ReadFile(Out), ZeroTileStream);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err, "zedrin: note: '" + Tiles.string() + "' has " + std::to_string(rest) + " byte" +
+                               (rest == 1 ? "" : "s") +
+                               " after its last whole tile, left out of the stream\n");
+    }
+}
+
+TEST_F(CompressCommand, AFileWithoutAWholeTileGivesTheStreamOfNoTiles) {
+    WriteFile(Tiles, {});
+    const TRun run = RunCli({"compress", Tiles.string(), "-o", Out.string()});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(ReadFile(Out), TBytes{0x00});
+    EXPECT_EQ(run.Out, "Packed stream: 1 byte, 0 tiles in 0 segments\n");
+}
+
+// Real banks through both commands: decompressing what compress wrote gives the tiles back, and
+// the stream's reported size is its length, plus the byte that the reader's last pair takes when
+// the length is odd.
+TEST_F(CompressCommand, RealBanksComeBackThroughDecompress) {
+    const fs::path chr = CorpusDir() / "chr";
+    if (!fs::is_directory(chr)) GTEST_SKIP() << "no corpus at " << chr;
+    for (const auto& entry : fs::directory_iterator(chr)) {
+        TBytes bytes = ReadFile(entry.path());
+        bytes.resize(std::min<std::size_t>(bytes.size(), 16 * 48));  // planning time grows with the cube
+        WriteFile(Tiles, bytes);
+        const TRun compressed = RunCli({"compress", Tiles.string(), "--verify", "-o", Out.string()});
+        ASSERT_EQ(compressed.Status, 0) << entry.path() << ": " << compressed.Err;
+        const std::uintmax_t length = fs::file_size(Out);
+
+        const fs::path back = Dir / "back.chr";
+        const TRun decompressed = RunCli({"decompress", Out.string(), "-o", back.string()});
+        ASSERT_EQ(decompressed.Status, 0) << entry.path() << ": " << decompressed.Err;
+        EXPECT_EQ(ReadFile(back), bytes) << entry.path();
+        EXPECT_EQ(
+            decompressed.Out.rfind("Размер архива - " + std::to_string(length + length % 2) + " байт\n", 0),
+            0u)
+            << entry.path() << ": " << decompressed.Out;
+    }
+}
+
+TEST(StreamGivesBack, OnlyTheExactStreamOfTheTiles) {
+    const TBytes tiles(32, 0);
+    const TBytes stream = {0x02, 0x00, 0x0F, 0xFF, 0xF0};  // two tiles of colour 0, one segment
+    EXPECT_TRUE(StreamGivesBack(stream, tiles));
+    EXPECT_FALSE(StreamGivesBack(stream, TBytes(16, 0))) << "other tiles";
+    EXPECT_FALSE(StreamGivesBack({0x02, 0x00, 0x1F, 0xFF, 0xF0}, tiles)) << "a flipped bit";
+    EXPECT_FALSE(StreamGivesBack({0x02, 0x00, 0x0F, 0xFF}, tiles)) << "a cut stream";
+    EXPECT_FALSE(StreamGivesBack({0x02, 0x00, 0x0F, 0xFF, 0xF0, 0x00}, tiles)) << "a byte too many";
+}
+
+TEST_F(CompressCommand, FailuresNameTheFileAndWriteNothing) {
+    const fs::path tooMany = Dir / "256.chr";
+    WriteFile(tooMany, TBytes(4096, 0));
+    const fs::path bank = Dir / "bank.chr";
+    WriteFile(bank, TBytes(8192 + 5, 0));
+    fs::create_symlink(Tiles, Dir / "link.chr");
+    fs::create_hard_link(Tiles, Dir / "hard.chr");
+    const std::string tiles = Tiles.string();
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        int Status;
+        std::string Err;  // its start
+    } cases[] = {
+        {"256 tiles",
+         {"compress", tooMany.string(), "-o", Out.string()},
+         1,
+         "zedrin: '" + tooMany.string() +
+             "' holds 256 whole tiles (4096 bytes); a packed stream carries at most 255 (4080 bytes)\n"},
+        {"a whole bank",
+         {"compress", bank.string(), "-o", Out.string()},
+         1,
+         "zedrin: '" + bank.string() + "' holds 512 whole tiles (8192 bytes)"},
+        {"missing file",
+         {"compress", (Dir / "none.chr").string(), "-o", Out.string()},
+         3,
+         "zedrin: cannot open '" + (Dir / "none.chr").string() + "': No such file or directory"},
+        {"folder as tiles",
+         {"compress", Dir.string(), "-o", Out.string()},
+         3,
+         "zedrin: cannot open '" + Dir.string() + "': "},
+        {"folder that does not exist",
+         {"compress", tiles, "-o", (Dir / "no" / "out.bin").string()},
+         3,
+         "zedrin: cannot create '" + (Dir / "no" / "out.bin").string() + "': No such file or directory"},
+        {"output onto the input",
+         {"compress", tiles, "-o", tiles},
+         3,
+         "zedrin: cannot create '" + tiles + "': it is the input file"},
+        {"output onto a link to the input",
+         {"compress", tiles, "-o", (Dir / "link.chr").string()},
+         3,
+         "zedrin: cannot create '" + (Dir / "link.chr").string() + "': it is the input file"},
+        {"output onto a hard link",
+         {"compress", tiles, "-o", (Dir / "hard.chr").string()},
+         3,
+         "zedrin: cannot create '" + (Dir / "hard.chr").string() + "': it is the input file"},
+        {"disk full",
+         {"compress", tiles, "-o", "/dev/full"},
+         3,
+         "zedrin: cannot write '/dev/full': No space left on device"},
+        {"no output", {"compress", tiles}, 2, "zedrin: compress needs -o OUT"},
+        {"two inputs",
+         {"compress", tiles, tiles, "-o", Out.string()},
+         2,
+         "zedrin: compress takes one TILES file"},
+        {"no input", {"compress", "-o", Out.string()}, 2, "zedrin: compress takes one TILES file"},
+        {"unknown option",
+         {"compress", tiles, "-s", "0", "-o", Out.string()},
+         2,
+         "zedrin: unknown option '-s'"},
+    };
+    for (const auto& test : cases) {
+        const TRun run = RunCli(test.Args);
+        EXPECT_EQ(run.Status, test.Status) << test.Name << ": " << run.Err;
+        EXPECT_EQ(run.Err.rfind(test.Err, 0), 0u) << test.Name << ": " << run.Err;
+        EXPECT_EQ(run.Out, "") << test.Name;
+        EXPECT_FALSE(fs::exists(Out)) << test.Name;
+        EXPECT_EQ(ReadFile(Tiles), ZeroTile) << test.Name;
+    }
+    // No temporary file is left behind by a failed write.
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 5);
+}
+
+TEST(Zedrin, HelpListsCompress) {
+    EXPECT_NE(RunCli({"--help"}).Out.find("compress TILES -o OUT"), std::string::npos);
+    const TRun help = RunCli({"compress", "--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Out.find("--verify"), std::string::npos);
+    EXPECT_NE(help.Out.find("cheap"), std::string::npos);
+}
+
+}  // namespace
