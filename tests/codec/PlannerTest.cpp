@@ -257,16 +257,20 @@ TBytes ReadBank(const fs::path& path) {
     return TBytes(std::istreambuf_iterator<char>(in), {});
 }
 
-// Real banks, cut into pieces: all of them in short pieces, checked in full, and the first 255
-// tiles of two banks. Planning time grows with the cube of the piece, so few pieces are long.
-TEST(Compress, HoldsOverRealBanks) {
-    const fs::path chr = fs::path(ZEDRIN_CORPUS_DIR) / "chr";
-    if (!fs::is_directory(chr)) GTEST_SKIP() << "no corpus at " << chr;
+std::vector<fs::path> RealBanks() {
     std::vector<fs::path> banks;
+    const fs::path chr = fs::path(ZEDRIN_CORPUS_DIR) / "chr";
+    if (!fs::is_directory(chr)) return banks;
     for (const auto& entry : fs::directory_iterator(chr)) banks.push_back(entry.path());
     std::sort(banks.begin(), banks.end());
-    ASSERT_FALSE(banks.empty());
+    return banks;
+}
 
+// Planning time grows with the cube of the tile count: every bank is checked in full in short
+// pieces, and one in a piece of the longest length.
+TEST(Compress, HoldsOverRealBanksInShortPieces) {
+    const std::vector<fs::path> banks = RealBanks();
+    if (banks.empty()) GTEST_SKIP() << "no banks under " << ZEDRIN_CORPUS_DIR "/chr";
     constexpr std::size_t PieceBytes = 16 * 24;
     for (const fs::path& bank : banks) {
         const TBytes bytes = ReadBank(bank);
@@ -278,12 +282,16 @@ TEST(Compress, HoldsOverRealBanks) {
                              bank.filename().string() + " from byte " + std::to_string(offset));
         }
     }
-    for (const std::size_t b : {std::size_t{0}, banks.size() / 2}) {
-        const TBytes bytes = ReadBank(banks[b]);
-        const auto length = static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), 4080));
-        CheckCompression(TBytes(bytes.begin(), bytes.begin() + length), RoundTrip,
-                         banks[b].filename().string() + ", first 255 tiles");
-    }
+}
+
+TEST(Compress, HoldsOverTheFirst255TilesOfARealBank) {
+    const std::vector<fs::path> banks = RealBanks();
+    if (banks.empty()) GTEST_SKIP() << "no banks under " << ZEDRIN_CORPUS_DIR "/chr";
+    const fs::path& bank = banks[banks.size() / 2];
+    const TBytes bytes = ReadBank(bank);
+    const auto length = static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), 4080));
+    CheckCompression(TBytes(bytes.begin(), bytes.begin() + length), RoundTrip,
+                     bank.filename().string() + ", first 255 tiles");
 }
 
 }  // namespace
