@@ -1,0 +1,135 @@
+#include "Clipboard.h"
+
+#include <cstring>
+
+#include "PlatformError.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <QApplication>
+#include <QWidget>
+#else
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include "CodePage1251.h"
+#endif
+
+TClipboard& TClipboard::Instance() {
+    static TClipboard clipboard;
+    return clipboard;
+}
+
+void TClipboard::EmptyOnFirstPut() {
+    if (!Emptied) Clear();
+}
+
+#ifdef _WIN32
+
+namespace {
+
+// The clipboard's data belongs to a window: without one the system refuses every put.
+HWND OwnerWindow() {
+    QWidget* window = QApplication::activeWindow();
+    if (window == nullptr && !QApplication::topLevelWidgets().isEmpty())
+        window = QApplication::topLevelWidgets().first();
+    return window != nullptr ? reinterpret_cast<HWND>(window->winId()) : nullptr;
+}
+
+}  // namespace
+
+void TClipboard::Open() {
+    if (OpenCount == 0) {
+        if (RefuseOpenForTesting || !OpenClipboard(OwnerWindow()))
+            throw TPlatformError(CannotOpenClipboardText);
+        Emptied = false;
+    }
+    ++OpenCount;
+}
+
+void TClipboard::Close() {
+    if (OpenCount == 0) return;
+    if (--OpenCount == 0) CloseClipboard();
+}
+
+void TClipboard::Clear() {
+    TClipboardOpening opening;
+    EmptyClipboard();
+    Emptied = true;
+}
+
+void TClipboard::PutText8(std::string_view text) {
+    std::string withZero(text);
+    withZero.push_back('\0');
+    PutBlock(ClipboardFormatText, withZero.data(), withZero.size());
+}
+
+void TClipboard::PutBlock(unsigned format, const void* data, std::size_t size) {
+    TClipboardOpening opening;
+    EmptyOnFirstPut();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (block == nullptr) throw TPlatformError("Out of memory");
+    std::memcpy(GlobalLock(block), data, size);
+    GlobalUnlock(block);
+    if (SetClipboardData(format, block) == nullptr) {
+        GlobalFree(block);
+        throw TPlatformError("Cannot put data on the clipboard");
+    }
+}
+
+#else
+
+void TClipboard::Open() {
+    if (OpenCount == 0) {
+        if (RefuseOpenForTesting) throw TPlatformError(CannotOpenClipboardText);
+        Emptied = false;
+        Changed = false;
+    }
+    ++OpenCount;
+}
+
+void TClipboard::Close() {
+    if (OpenCount == 0) return;
+    if (--OpenCount != 0 || !Changed) return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!Text8) {
+        clipboard->clear();
+        return;
+    }
+    // 1049 (Russian) and text with no tag alike: code page 1251 is the only one the program writes.
+    auto* data = new QMimeData;
+    data->setText(Cp1251ToUnicode(*Text8));
+    clipboard->setMimeData(data);
+}
+
+void TClipboard::Clear() {
+    TClipboardOpening opening;
+    Text8.reset();
+    Locale.reset();
+    Emptied = true;
+    Changed = true;
+}
+
+void TClipboard::PutText8(std::string_view text) {
+    TClipboardOpening opening;
+    EmptyOnFirstPut();
+    Text8 = std::string(text);
+    Changed = true;
+}
+
+void TClipboard::PutBlock(unsigned format, const void* data, std::size_t size) {
+    TClipboardOpening opening;
+    EmptyOnFirstPut();
+    if (format == ClipboardFormatLocale && size == 4) {
+        std::uint8_t bytes[4];
+        std::memcpy(bytes, data, 4);
+        Locale = static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24);
+    } else if (format == ClipboardFormatText) {
+        Text8 = std::string(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), size));
+    }
+    Changed = true;
+}
+
+#endif

@@ -1,0 +1,49 @@
+// The system clipboard as the commands use it: openings nest and only the outermost one opens and
+// closes the system clipboard; the first put within an opening empties it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+inline constexpr unsigned ClipboardFormatText = 1;     // 8-bit text with its terminating zero
+inline constexpr unsigned ClipboardFormatLocale = 16;  // 4-byte locale tag of the 8-bit text
+
+class TClipboard {
+public:
+    static TClipboard& Instance();
+
+    void Open();  // "Cannot open clipboard" when the system refuses
+    void Close();
+    void Clear();
+    void PutText8(std::string_view text);
+    // A movable block under a format number; the clipboard owns it once handed over.
+    void PutBlock(unsigned format, const void* data, std::size_t size);
+
+    // Makes Open fail as a clipboard held by another program does.
+    static inline bool RefuseOpenForTesting = false;
+
+private:
+    TClipboard() = default;
+    void EmptyOnFirstPut();
+
+    int OpenCount = 0;
+    bool Emptied = false;
+#ifndef _WIN32
+    // A desktop clipboard without locale tags: the 8-bit text is carried as Unicode, decoded by the
+    // code page that its tag names, and handed over when the outermost opening closes.
+    bool Changed = false;
+    std::optional<std::string> Text8;
+    std::optional<std::uint32_t> Locale;
+#endif
+};
+
+// Closes an opening however the scope is left.
+class TClipboardOpening {
+public:
+    TClipboardOpening() { TClipboard::Instance().Open(); }
+    ~TClipboardOpening() { TClipboard::Instance().Close(); }
+    TClipboardOpening(const TClipboardOpening&) = delete;
+    TClipboardOpening& operator=(const TClipboardOpening&) = delete;
+};

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Drives the real zedrin-codec under Xvfb as a person would: types an offset, clicks Decompress,
+# picks the files, reads the report back from the clipboard while the program still runs, and
+# closes the box.
+# Usage: EndToEnd.sh ZEDRIN_CODEC GRAB_WINDOW OUT_DIR
+set -euo pipefail
+program=$1
+grab=$2
+outDir=$3
+
+work=$(mktemp -d)
+xvfbPid=""
+programPid=""
+cleanup() {
+  [ -n "$programPid" ] && kill "$programPid" 2>/dev/null || true
+  [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "end-to-end: $*" >&2
+  [ -n "${DISPLAY:-}" ] && "$grab" 0 0 1920 1080 "$outDir/end-to-end-failure.png" 2>/dev/null || true
+  exit 1
+}
+
+# Xvfb picks a free display number itself and writes it to the file.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfbPid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+
+waitFor() {  # a window by its exact title
+  timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true
+}
+
+# A file with the one-tile stream of 16 zero bytes at $1A2B.
+{ head -c 6699 /dev/zero; printf '\001\000\017\340'; head -c 100 /dev/zero; } >"$work/image.bin"
+
+"$program" >"$work/program.log" 2>&1 &
+programPid=$!
+window=$(waitFor "BELMORIANTS CODEC")
+[ -n "$window" ] || fail "the window did not appear"
+geometry=$(xdotool getwindowgeometry "$window")
+grep -q "Position: 1089,167" <<<"$geometry" || fail "window not at 1089,167: $geometry"
+grep -q "Geometry: 260x285" <<<"$geometry" || fail "window not 260x285: $geometry"
+
+left=1089
+top=167
+xdotool mousemove $((left + 150)) $((top + 42)) click 1
+sleep 0.3
+xdotool key End BackSpace BackSpace
+xdotool type --delay 40 'g$1A2B'  # the g is dropped by the key filter
+sleep 0.3
+"$grab" $left $top 260 285 "$outDir/window.png" || fail "cannot grab the window"
+
+xdotool mousemove $((left + 30 + 40 + 56)) $((top + 79 + 48 + 12)) click 1
+[ -n "$(waitFor Open)" ] || fail "no open dialog"
+xdotool type --delay 20 "$work/image.bin"
+xdotool key Return
+[ -n "$(waitFor 'Save As')" ] || fail "no save dialog"
+xdotool type --delay 20 "$work/tiles.chr"
+xdotool key Return
+box=$(waitFor Information)
+[ -n "$box" ] || fail "no report box"
+
+expected=$(printf 'Размер архива - 4 байт\r\nАрхив находятся в интервале - $001A2B - $001A2E')
+report=$(xclip -o -selection clipboard -t UTF8_STRING)
+[ "$report" = "$expected" ] || fail "clipboard holds '$report'"
+cmp -s "$work/tiles.chr" <(head -c 16 /dev/zero) || fail "the saved tiles differ"
+
+xdotool key Return
+for _ in $(seq 50); do [ -z "$(xdotool search --onlyvisible --name '^Information$' 2>/dev/null)" ] && break; sleep 0.1; done
+[ -z "$(xdotool search --onlyvisible --name '^Information$' 2>/dev/null)" ] || fail "the report box stayed open"
+kill -0 "$programPid" || fail "the program ended: $(cat "$work/program.log")"
+echo "end-to-end: ok"
