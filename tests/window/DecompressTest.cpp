@@ -187,8 +187,7 @@ private slots:
                         QMessageBox::Critical);
 
         Driver = std::make_unique<TModalDriver>();
-        Driver->BeforeAccept = [this] { QFile::remove(Image); };
-        Driver->Choose(Image).PressOk();
+        Driver->Choose(Image, nullptr, [this] { QFile::remove(Image); }).PressOk();
         Decompress("$0");
         QCOMPARE(Driver->Boxes.at(0).Text,
                  "Cannot open the file \"" + Image + "\": No such file or directory.");

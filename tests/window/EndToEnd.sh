@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real zedrin-codec under Xvfb as a person would: types an offset, clicks Decompress,
 # picks the files, reads the report back from the clipboard while the program still runs, and
-# closes the box.
+# closes the box; then compresses the saved tiles back into a stream with Compress.
 # Usage: EndToEnd.sh ZEDRIN_CODEC GRAB_WINDOW OUT_DIR
 set -euo pipefail
 program=$1
@@ -74,5 +74,23 @@ cmp -s "$work/tiles.chr" <(head -c 16 /dev/zero) || fail "the saved tiles differ
 xdotool key Return
 for _ in $(seq 50); do [ -z "$(xdotool search --onlyvisible --name '^Information$' 2>/dev/null)" ] && break; sleep 0.1; done
 [ -z "$(xdotool search --onlyvisible --name '^Information$' 2>/dev/null)" ] || fail "the report box stayed open"
+kill -0 "$programPid" || fail "the program ended: $(cat "$work/program.log")"
+
+# Compress: each dialog proposes the name last chosen in it, so the typed name replaces it.
+xdotool mousemove $((left + 30 + 40 + 56)) $((top + 79 + 16 + 12)) click 1
+[ -n "$(waitFor Open)" ] || fail "no open dialog for Compress"
+xdotool key ctrl+a
+xdotool type --delay 20 "$work/tiles.chr"
+xdotool key Return
+[ -n "$(waitFor 'Save As')" ] || fail "no save dialog for Compress"
+xdotool key ctrl+a
+xdotool type --delay 20 "$work/packed.bin"
+xdotool key Return
+for _ in $(seq 50); do [ -s "$work/packed.bin" ] && break; sleep 0.1; done
+cmp -s "$work/packed.bin" <(printf '\001\000\017\340') || fail "the packed stream differs"
+sleep 0.3
+for title in Warning Error Information "ZEDRIN RLE CODEC "; do
+  [ -z "$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)" ] || fail "Compress showed a box: $title"
+done
 kill -0 "$programPid" || fail "the program ended: $(cat "$work/program.log")"
 echo "end-to-end: ok"

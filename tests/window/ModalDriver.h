@@ -33,12 +33,14 @@ public:
     }
 
     // A file dialog: the name is typed into its name field, as a user would, then confirmed.
-    TModalDriver& Choose(const QString& fileName, QString* proposed = nullptr) {
-        Steps.push_back([this, fileName, proposed](QWidget* widget) {
+    // before runs while the dialog shows, just before the name is confirmed.
+    TModalDriver& Choose(const QString& fileName, QString* proposed = nullptr,
+                         std::function<void()> before = {}) {
+        Steps.push_back([this, fileName, proposed, before](QWidget* widget) {
             auto* dialog = qobject_cast<QFileDialog*>(widget);
             if (dialog == nullptr) return Fail("expected a file dialog, got " + widget->windowTitle());
             if (proposed != nullptr) *proposed = dialog->selectedFiles().value(0);
-            if (BeforeAccept) std::exchange(BeforeAccept, nullptr)();
+            if (before) before();
             dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(fileName);
             QMetaObject::invokeMethod(dialog, "accept");
         });
@@ -77,7 +79,6 @@ public:
 
     std::vector<TShownBox> Boxes;
     std::function<bool()> InputHeldProbe;
-    std::function<void()> BeforeAccept;  // runs once, just before the next file dialog is confirmed
 
 private:
     void Fail(const QString& why) {
