@@ -8,7 +8,8 @@ namespace {
 
 std::string FullPathOf(const std::string& fileName) {
     std::error_code error;
-    const std::filesystem::path full = std::filesystem::absolute(std::filesystem::u8path(fileName), error);
+    const std::filesystem::path full = std::filesystem::absolute(
+        std::filesystem::path(std::u8string(fileName.begin(), fileName.end())), error);
     if (error) return fileName;
     const std::u8string text = full.lexically_normal().u8string();
     return std::string(text.begin(), text.end());

@@ -32,14 +32,26 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
 
-waitFor() {  # a window by its exact title
-  timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true
+waitFor() {  # a window by its exact title, given a moment to take the keyboard
+  local id
+  id=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
+  [ -n "$id" ] && sleep 0.5
+  echo "$id"
+}
+typeName() {  # into a file dialog's name field, replacing the name it proposes
+  xdotool key ctrl+a
+  xdotool type --delay 60 "$1"
+  sleep 0.3
+  xdotool key Return
 }
 
 # A file with the one-tile stream of 16 zero bytes at $1A2B.
 { head -c 6699 /dev/zero; printf '\001\000\017\340'; head -c 100 /dev/zero; } >"$work/image.bin"
 
-"$program" >"$work/program.log" 2>&1 &
+# Started in the work folder, so that its dialogs open there and the files are picked by their bare
+# names: typing a path makes the dialog's completer pop up at each slash, and a slow run (under the
+# sanitizers) can lose keys to it.
+(cd "$work" && exec "$program") >"$work/program.log" 2>&1 &
 programPid=$!
 window=$(waitFor "BELMORIANTS CODEC")
 [ -n "$window" ] || fail "the window did not appear"
@@ -58,11 +70,9 @@ sleep 0.3
 
 xdotool mousemove $((left + 30 + 40 + 56)) $((top + 79 + 48 + 12)) click 1
 [ -n "$(waitFor Open)" ] || fail "no open dialog"
-xdotool type --delay 20 "$work/image.bin"
-xdotool key Return
+typeName image.bin
 [ -n "$(waitFor 'Save As')" ] || fail "no save dialog"
-xdotool type --delay 20 "$work/tiles.chr"
-xdotool key Return
+typeName tiles.chr
 box=$(waitFor Information)
 [ -n "$box" ] || fail "no report box"
 
@@ -79,13 +89,9 @@ kill -0 "$programPid" || fail "the program ended: $(cat "$work/program.log")"
 # Compress: each dialog proposes the name last chosen in it, so the typed name replaces it.
 xdotool mousemove $((left + 30 + 40 + 56)) $((top + 79 + 16 + 12)) click 1
 [ -n "$(waitFor Open)" ] || fail "no open dialog for Compress"
-xdotool key ctrl+a
-xdotool type --delay 20 "$work/tiles.chr"
-xdotool key Return
+typeName tiles.chr
 [ -n "$(waitFor 'Save As')" ] || fail "no save dialog for Compress"
-xdotool key ctrl+a
-xdotool type --delay 20 "$work/packed.bin"
-xdotool key Return
+typeName packed.bin
 for _ in $(seq 50); do [ -s "$work/packed.bin" ] && break; sleep 0.1; done
 cmp -s "$work/packed.bin" <(printf '\001\000\017\340') || fail "the packed stream differs"
 sleep 0.3

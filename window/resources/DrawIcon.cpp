@@ -1,9 +1,13 @@
 // Draws the program's main icon, a single 24-bit image of 437 x 407 pixels: a planar tile of four
 // colours, its top rows packed into a short stream of bits beside it. Run at build time, so that no
 // image file needs to be kept.
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -15,6 +19,28 @@ constexpr int IconHeight = 407;
 constexpr const char* TileRows[8] = {
     "33333333", "31111113", "00002130", "01021301", "00213010", "02130101", "31111113", "33333333",
 };
+
+void PutLittleEndian(QByteArray& bytes, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// An icon file of one entry holding the picture as PNG: the only form in which an icon may be larger
+// than 256 pixels (the entry's width and height then read 0, the real size is the PNG's own).
+QByteArray IconFile(const QByteArray& png) {
+    QByteArray ico;
+    PutLittleEndian(ico, 0, 2);  // reserved
+    PutLittleEndian(ico, 1, 2);  // an icon
+    PutLittleEndian(ico, 1, 2);  // one image
+    PutLittleEndian(ico, 0, 1);  // width 256 or more
+    PutLittleEndian(ico, 0, 1);  // height 256 or more
+    PutLittleEndian(ico, 0, 1);  // no palette
+    PutLittleEndian(ico, 0, 1);
+    PutLittleEndian(ico, 1, 2);   // planes
+    PutLittleEndian(ico, 24, 2);  // bits per pixel
+    PutLittleEndian(ico, static_cast<std::uint32_t>(png.size()), 4);
+    PutLittleEndian(ico, 6 + 16, 4);  // the image follows the one entry
+    return ico + png;
+}
 
 }  // namespace
 
@@ -50,7 +76,16 @@ int main(int argc, char** argv) {
     }
     painter.end();
 
-    if (!image.save(QString::fromLocal8Bit(argv[1]), "PNG")) return 1;
-    if (argc > 2 && !image.save(QString::fromLocal8Bit(argv[2]), "ICO")) return 1;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return 1;
+    QFile pngFile(QString::fromLocal8Bit(argv[1]));
+    if (!pngFile.open(QIODevice::WriteOnly) || pngFile.write(png) != png.size()) return 1;
+    if (argc > 2) {
+        QFile icoFile(QString::fromLocal8Bit(argv[2]));
+        const QByteArray ico = IconFile(png);
+        if (!icoFile.open(QIODevice::WriteOnly) || icoFile.write(ico) != ico.size()) return 1;
+    }
     return 0;
 }
