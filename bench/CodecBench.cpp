@@ -1,7 +1,10 @@
 // Compress and Decompress on the longest input a stream can carry, 255 tiles: random bytes, the
-// costliest tiles for the coder, and a real bank, as the tool meets them.
+// costliest tiles for the coder, and a real bank, as the tool meets them. Compress runs with the
+// planner of the programs and, in the same run, with the plain relaxation it is held against;
+// each reports the most heap memory it held at once.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,7 +13,35 @@
 #include <string>
 
 #include "PackedFormat.h"
+#include "ReferencePlanner.h"
 #include "TCODEC.h"
+
+// Heap use, counted for the peak_heap_bytes of each benchmark: every allocation carries its size.
+namespace {
+
+std::size_t HeapBytes = 0;
+std::size_t PeakHeapBytes = 0;
+constexpr std::size_t HeapHeader = alignof(std::max_align_t);
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    auto* block = static_cast<unsigned char*>(std::malloc(size + HeapHeader));
+    if (!block) throw std::bad_alloc();
+    *reinterpret_cast<std::size_t*>(block) = size;
+    HeapBytes += size;
+    PeakHeapBytes = std::max(PeakHeapBytes, HeapBytes);
+    return block + HeapHeader;
+}
+
+void operator delete(void* pointer) noexcept {
+    if (!pointer) return;
+    auto* block = static_cast<unsigned char*>(pointer) - HeapHeader;
+    HeapBytes -= *reinterpret_cast<std::size_t*>(block);
+    std::free(block);
+}
+
+void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
 
 namespace {
 
@@ -35,9 +66,20 @@ TBytes BankTiles() {
     return bytes;
 }
 
-std::uint32_t CompressOnce(TBytes& raw, TBytes& packed) {
+enum class TPlanner { Fast, Relaxation, Smallest };
+
+std::uint32_t CompressOnce(TBytes& raw, TBytes& packed, TPlanner planner = TPlanner::Fast) {
     const auto codec = std::make_unique<TCODEC>();  // one fresh codec an operation, as the tool uses it
-    return codec->Compress(raw, packed, static_cast<std::int32_t>(raw.size()));
+    const auto size = static_cast<std::int32_t>(raw.size());
+    switch (planner) {
+        case TPlanner::Relaxation:
+            return CompressByRelaxation(*codec, raw, packed, size);
+        case TPlanner::Smallest:
+            return codec->CompressSmallest(raw, packed, size);
+        case TPlanner::Fast:
+            break;
+    }
+    return codec->Compress(raw, packed, size);
 }
 
 bool HaveInput(benchmark::State& state, const TBytes& raw) {
@@ -46,17 +88,49 @@ bool HaveInput(benchmark::State& state, const TBytes& raw) {
     return false;
 }
 
-void Compress(benchmark::State& state, TBytes raw) {
+void CompressWith(benchmark::State& state, TBytes raw, TPlanner planner) {
     if (!HaveInput(state, raw)) return;
     TBytes packed(PackedFormat::MaxPackedBytes(PackedFormat::MaxTiles));
     std::uint32_t length = 0;
+    const std::size_t heapBefore = HeapBytes;
+    PeakHeapBytes = HeapBytes;
     for (auto _ : state) {
-        length = CompressOnce(raw, packed);
+        length = CompressOnce(raw, packed, planner);
         benchmark::DoNotOptimize(packed.data());
     }
     state.counters["stream_bytes"] = length;
+    state.counters["peak_heap_bytes"] = static_cast<double>(PeakHeapBytes - heapBefore);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * InputBytes);
 }
+
+void Compress(benchmark::State& state, TBytes raw) { CompressWith(state, std::move(raw), TPlanner::Fast); }
+void CompressByRelaxation(benchmark::State& state, TBytes raw) {
+    CompressWith(state, std::move(raw), TPlanner::Relaxation);
+}
+void CompressSmallest(benchmark::State& state, TBytes raw) {
+    CompressWith(state, std::move(raw), TPlanner::Smallest);
+}
+
+// Planning alone, on tiles already in the codec: the planner of the programs against the plain one.
+void PlanWith(benchmark::State& state, TBytes raw, bool byRelaxation) {
+    if (!HaveInput(state, raw)) return;
+    TBytes packed(PackedFormat::MaxPackedBytes(PackedFormat::MaxTiles));
+    const auto codec = std::make_unique<TCODEC>();
+    codec->Compress(raw, packed, static_cast<std::int32_t>(raw.size()));
+    const std::size_t heapBefore = HeapBytes;
+    PeakHeapBytes = HeapBytes;
+    for (auto _ : state) {
+        if (byRelaxation)
+            PlanSegmentsByRelaxation(*codec);
+        else
+            codec->PlanSegments();
+        benchmark::DoNotOptimize(codec->SegLen);
+    }
+    state.counters["peak_heap_bytes"] = static_cast<double>(PeakHeapBytes - heapBefore);
+}
+
+void PlanSegments(benchmark::State& state, TBytes raw) { PlanWith(state, std::move(raw), false); }
+void PlanSegmentsByRelaxation(benchmark::State& state, TBytes raw) { PlanWith(state, std::move(raw), true); }
 
 void Decompress(benchmark::State& state, TBytes raw) {
     if (!HaveInput(state, raw)) return;
@@ -73,8 +147,16 @@ void Decompress(benchmark::State& state, TBytes raw) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Compress, random_255_tiles, RandomTiles())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Compress, bank_255_tiles, BankTiles())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Compress, random_255_tiles, RandomTiles())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Compress, bank_255_tiles, BankTiles())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(CompressByRelaxation, random_255_tiles, RandomTiles())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompressByRelaxation, bank_255_tiles, BankTiles())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompressSmallest, random_255_tiles, RandomTiles())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(CompressSmallest, bank_255_tiles, BankTiles())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PlanSegments, random_255_tiles, RandomTiles())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PlanSegments, bank_255_tiles, BankTiles())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PlanSegmentsByRelaxation, random_255_tiles, RandomTiles())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlanSegmentsByRelaxation, bank_255_tiles, BankTiles())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decompress, random_255_tiles, RandomTiles())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Decompress, bank_255_tiles, BankTiles())->Unit(benchmark::kMicrosecond);
 

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr const char* CompressUsage =
-    "Usage: zedrin compress TILES -o|--output OUT [-q|--quiet] [--verify]\n"
+    "Usage: zedrin compress TILES -o|--output OUT [-q|--quiet] [--verify] [--smallest]\n"
     "Codes the planar tiles of TILES (16 bytes a tile, at most 255 tiles: 4080 bytes) as one packed\n"
     "stream, cut into segments at the least total cost in bits, and writes it to OUT ('-' for\n"
     "standard output). Up to 15 bytes after the last whole tile are left out, with a note.\n"
@@ -19,6 +19,9 @@ constexpr const char* CompressUsage =
     "  -q, --quiet       print no report\n"
     "      --verify      decode the stream again and check that it gives back the tiles before\n"
     "                    writing it; cheap next to the compression itself\n"
+    "      --smallest    the shortest stream the format allows: the last tile priced too, and a\n"
+    "                    segment may open with a repeat of the row before it. Other bytes than the\n"
+    "                    window writes for the same tiles; they decode to the same tiles\n"
     "\n"
     "The report gives the stream's length and its number of segments. It goes to standard output,\n"
     "or to standard error when the stream does.\n";
@@ -27,6 +30,7 @@ const std::vector<TCliOption> CompressOptions = {
     {{"-o", "--output"}, true},
     {{"-q", "--quiet"}, false},
     {{"--verify"}, false},
+    {{"--smallest"}, false},
     {{"-h", "--help"}, false},
 };
 
@@ -82,7 +86,9 @@ int RunCompress(const std::vector<std::string>& args, TCliStreams streams) {
     const auto tileCount = static_cast<std::uint32_t>(tileBytes / PackedFormat::TileBytes);
     TBytes packed(PackedFormat::MaxPackedBytes(tileCount), 0);
     const auto codec = std::make_unique<TCODEC>();
-    packed.resize(codec->Compress(raw, packed, static_cast<std::int32_t>(size)));
+    const auto inputSize = static_cast<std::int32_t>(size);
+    packed.resize(parsed.Has("--smallest") ? codec->CompressSmallest(raw, packed, inputSize)
+                                           : codec->Compress(raw, packed, inputSize));
 
     if (parsed.Has("--verify") && !StreamGivesBack(packed, std::span(raw.data(), tileBytes)))
         throw TCliError(ExitBadInput, "the stream made of " + Quoted(input) +

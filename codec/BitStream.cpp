@@ -29,13 +29,18 @@ std::uint16_t TCODEC::ReadBits(std::uint8_t n) {
     return static_cast<std::uint16_t>(BitBuffer >> 16);
 }
 
+// Bit by bit, each bit shifts BitBuffer left and every eighth stores its low byte. Taking up to 24
+// bits at a time gives the same bytes and the same BitBuffer: the byte due is the eight bits above
+// the ones still waiting, and nothing above the low byte is ever read.
 void TCODEC::WriteBits(std::uint32_t value, std::uint8_t n) {
-    for (int i = n - 1; i >= 0; --i) {
-        BitBuffer = (BitBuffer << 1) | ((value >> i) & 1u);
-        BitCount += 1;
-        if (BitCount == 8) {
-            StoreByte(static_cast<std::uint8_t>(BitBuffer));
+    while (n > 0) {
+        const std::uint8_t take = n > 24 ? 24 : n;
+        n = static_cast<std::uint8_t>(n - take);
+        BitBuffer = (BitBuffer << take) | ((value >> n) & ((1u << take) - 1));
+        BitCount = static_cast<std::uint8_t>(BitCount + take);
+        while (BitCount >= 8) {
             BitCount -= 8;
+            StoreByte(static_cast<std::uint8_t>(BitBuffer >> BitCount));
         }
     }
 }

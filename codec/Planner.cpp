@@ -1,9 +1,10 @@
 #include <algorithm>
 
 #include "PackedFormat.h"
+#include "SegmentPricer.h"
 #include "TCODEC.h"
 
-std::uint32_t TCODEC::Compress(TBytes& raw, TBytes& packed, std::int32_t size) {
+void TCODEC::LoadTiles(TBytes& raw, TBytes& packed, std::int32_t size) {
     RawData = raw;
     PackedData = packed;
     PackedPos = 0;
@@ -17,10 +18,29 @@ std::uint32_t TCODEC::Compress(TBytes& raw, TBytes& packed, std::int32_t size) {
         RawPos += PackedFormat::TileBytes;
     }
     std::fill(std::begin(SegLen), std::end(SegLen), 1);
+}
 
+std::uint32_t TCODEC::Compress(TBytes& raw, TBytes& packed, std::int32_t size) {
+    LoadTiles(raw, packed, size);
     WriteBits(TileCount, PackedFormat::TileCountBits);
     PlanSegments();
     for (std::uint32_t pos = 0; pos < TileCount; pos += SegLen[pos]) CodeSegment(pos, SegLen[pos], true);
+    FlushBits();
+    return PackedPos;
+}
+
+std::uint32_t TCODEC::CompressSmallest(TBytes& raw, TBytes& packed, std::int32_t size) {
+    LoadTiles(raw, packed, size);
+    WriteBits(TileCount, PackedFormat::TileCountBits);
+    PlanSmallestSegments();
+    // The first segment starts from a row that no real row equals, since the decoder's previous row
+    // is whatever ran before it; every later one from the last row of the segment before.
+    for (std::uint32_t pos = 0; pos < TileCount; pos += SegLen[pos]) {
+        if (pos == 0)
+            CodeSegment(pos, SegLen[pos], true);
+        else
+            CodeSegmentAfter(pos, SegLen[pos], true);
+    }
     FlushBits();
     return PackedPos;
 }
@@ -30,45 +50,59 @@ std::uint32_t TCODEC::SegmentCost(std::uint32_t i, std::uint32_t j) {
         CodeSegment(static_cast<std::int32_t>(i), static_cast<std::int32_t>(j - i), false));
 }
 
+namespace {
+
+// The cheapest chain of segments from node 0 to every node up to lastNode, where the edge from p
+// to j is the segment of tiles p to j - 1. Nodes are taken in order, so each one's planned cost is
+// final before its edges are followed; a strictly smaller sum replaces the predecessor, so on equal
+// sums the smallest p stays: the longest last segment.
+void PlanChains(const TSegmentPricer& pricer, std::uint32_t lastNode, bool laterRowsMayRepeat,
+                std::uint32_t* predecessor) {
+    std::uint32_t planned[257];
+    std::uint32_t costs[257];
+    planned[0] = 0;
+    predecessor[0] = 0;
+    std::fill(planned + 1, planned + lastNode + 1, UINT32_MAX);
+    for (std::uint32_t p = 0; p < lastNode; ++p) {
+        pricer.CostsFrom(p, lastNode, laterRowsMayRepeat && p > 0, costs);
+        for (std::uint32_t j = p + 1; j <= lastNode; ++j) {
+            const std::uint32_t sum = planned[p] + costs[j];
+            if (sum < planned[j]) {
+                planned[j] = sum;
+                predecessor[j] = p;
+            }
+        }
+    }
+}
+
+}  // namespace
+
 // The tile boundaries 0 to N - 1 are the nodes; the edge i -> j is the segment of tiles i to j - 1.
 // No edge ends behind the last tile: the chain to node N - 1 prices tiles 0 to N - 2, and the walk
 // back lets the last segment take tile N - 1 as well.
 void TCODEC::PlanSegments() {
     const std::uint32_t n = TileCount;
     if (n == 0) return;
-
-    TNodeMatrix cost(n);
-    TNodeMatrix predecessor(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        for (std::uint32_t j = i; j < n; ++j) {
-            predecessor(i, j) = i;
-            if (j > i) cost(i, j) = SegmentCost(i, j);
-        }
-    }
-
-    // Only forward edges exist, so the triples with i < k < j are the only ones that read defined
-    // entries. The strict test keeps the earlier, smaller k on equal sums: the longer last segment.
-    // A chain weighs at most 254 * 211 bits, so the sums never wrap.
-    for (std::uint32_t k = 0; k < n; ++k) {
-        for (std::uint32_t i = 0; i < k; ++i) {
-            const std::uint32_t toK = cost(i, k);
-            for (std::uint32_t j = k + 1; j < n; ++j) {
-                const std::uint32_t s = toK + cost(k, j);
-                if (s < cost(i, j)) {
-                    predecessor(i, j) = predecessor(k, j);
-                    cost(i, j) = s;
-                }
-            }
-        }
-    }
-
+    const TSegmentPricer pricer(Pixels, n);
+    std::uint32_t predecessor[256];
+    PlanChains(pricer, n - 1, false, predecessor);
     TraceSegments(predecessor, 0, n - 1);
 }
 
-void TCODEC::TraceSegments(const TNodeMatrix& predecessor, std::uint32_t from, std::uint32_t cur) {
-    std::uint32_t end = TileCount;  // not N - 1: the last segment runs on to the last tile
+// Every tile priced: the nodes run from 0 to N, and the chain to node N is the whole plan.
+void TCODEC::PlanSmallestSegments() {
+    const std::uint32_t n = TileCount;
+    if (n == 0) return;
+    const TSegmentPricer pricer(Pixels, n);
+    std::uint32_t predecessor[257];
+    PlanChains(pricer, n, true, predecessor);
+    TraceSegments(predecessor, 0, n);
+}
+
+void TCODEC::TraceSegments(const std::uint32_t* predecessor, std::uint32_t from, std::uint32_t cur) {
+    std::uint32_t end = TileCount;  // the last segment runs on to the last tile
     while (cur != from) {
-        const std::uint32_t p = predecessor(from, cur);
+        const std::uint32_t p = predecessor[cur];
         SegLen[p] = static_cast<std::uint8_t>(end - p);
         end = p;
         cur = p;

@@ -35,16 +35,21 @@ void SetCode(TSuccEntry& entry, std::uint8_t code, std::uint8_t codeLen) {
 // bits that the same call writes with emit set. The planner calls this tens of thousands of times
 // with emit off: it allocates nothing and touches the bit writer only when emitting.
 std::int32_t TCODEC::CodeSegment(std::int32_t firstTile, std::int32_t tileCount, bool emit) {
+    // Each segment stands alone: a previous row that no real row can equal, so its first row is
+    // always sent in full whatever came before.
+    std::memset(PrevRow, 0xFF, sizeof PrevRow);
+    return CodeSegmentAfter(firstTile, tileCount, emit);
+}
+
+std::int32_t TCODEC::CodeSegmentAfter(std::int32_t firstTile, std::int32_t tileCount, bool emit) {
     std::int32_t bits = 0;
     const auto put = [&](std::uint32_t value, std::uint8_t n) {
         bits += n;
         if (emit) WriteBits(value, n);
     };
 
-    // Each segment stands alone: its own tables, and a previous row that no real row can equal, so
-    // its first row is always sent in full whatever came before.
+    // Each segment has tables of its own.
     ResetTables();
-    std::memset(PrevRow, 0xFF, sizeof PrevRow);
 
     // Every row counts, repeated or not; only neighbours within a row are pairs. Each column pair
     // has counters of its own, so that the long runs of one colour in real tiles do not make every

@@ -32,23 +32,6 @@ struct TSlot0Code {
 };
 extern const TSlot0Code Slot0Codes[4][4];
 
-// A square matrix over the planner's nodes, indexed [from node][to node]. One planning run owns
-// its matrices; nothing of them stays in the codec.
-class TNodeMatrix {
-public:
-    explicit TNodeMatrix(std::uint32_t nodes) : Nodes(nodes), Cells(std::size_t{nodes} * nodes) {}
-    std::uint32_t& operator()(std::uint32_t from, std::uint32_t to) {
-        return Cells[std::size_t{from} * Nodes + to];
-    }
-    std::uint32_t operator()(std::uint32_t from, std::uint32_t to) const {
-        return Cells[std::size_t{from} * Nodes + to];
-    }
-
-private:
-    std::uint32_t Nodes;
-    std::vector<std::uint32_t> Cells;
-};
-
 struct TDecompressCounts {
     std::uint32_t Consumed;  // packed bytes fetched, always even
     std::uint32_t Produced;  // raw bytes written, 16 per tile
@@ -91,14 +74,27 @@ public:
 
     // Segment coder.
     std::int32_t CodeSegment(std::int32_t firstTile, std::int32_t tileCount, bool emit);
+    // As CodeSegment, but PrevRow is left as it is, so that the segment's first row is sent as a
+    // repeat when it equals the row that PrevRow holds, the last row before the segment. The decoder
+    // keeps its previous row across table headers, so such a segment may follow another.
+    std::int32_t CodeSegmentAfter(std::int32_t firstTile, std::int32_t tileCount, bool emit);
 
     // Planner and compressor.
     std::uint32_t Compress(TBytes& raw, TBytes& packed, std::int32_t size);
     void PlanSegments();
     std::uint32_t SegmentCost(std::uint32_t i, std::uint32_t j);
-    void TraceSegments(const TNodeMatrix& predecessor, std::uint32_t from, std::uint32_t cur);
+    // Walks the chosen chain back from node cur to node from and records the segments in SegLen;
+    // predecessor[node] is the node before node on the cheapest chain from node from.
+    void TraceSegments(const std::uint32_t* predecessor, std::uint32_t from, std::uint32_t cur);
+
+    // The least-cost stream that the format allows with this coder's tables: every tile priced,
+    // the last one too, and a segment after the first may open with a repeat of the row before it.
+    // Not the stream that Compress gives; it decodes to the same tiles.
+    std::uint32_t CompressSmallest(TBytes& raw, TBytes& packed, std::int32_t size);
+    void PlanSmallestSegments();
 
 private:
+    void LoadTiles(TBytes& raw, TBytes& packed, std::int32_t size);
     std::uint8_t FetchByte(std::uint32_t pos) const;
     void StoreByte(std::uint8_t value);
 };

@@ -70,21 +70,38 @@ TEST_F(CompressCommand, RealBanksComeBackThroughDecompress) {
     if (!fs::is_directory(chr)) GTEST_SKIP() << "no corpus at " << chr;
     for (const auto& entry : fs::directory_iterator(chr)) {
         TBytes bytes = ReadFile(entry.path());
-        bytes.resize(std::min<std::size_t>(bytes.size(), 16 * 48));  // planning time grows with the cube
+        bytes.resize(std::min<std::size_t>(bytes.size(), 4080));
         WriteFile(Tiles, bytes);
-        const TRun compressed = RunCli({"compress", Tiles.string(), "--verify", "-o", Out.string()});
-        ASSERT_EQ(compressed.Status, 0) << entry.path() << ": " << compressed.Err;
-        const std::uintmax_t length = fs::file_size(Out);
+        for (const char* mode : {"--verify", "--smallest"}) {
+            const TRun compressed = RunCli({"compress", Tiles.string(), mode, "-o", Out.string()});
+            ASSERT_EQ(compressed.Status, 0) << entry.path() << " " << mode << ": " << compressed.Err;
+            const std::uintmax_t length = fs::file_size(Out);
 
-        const fs::path back = Dir / "back.chr";
-        const TRun decompressed = RunCli({"decompress", Out.string(), "-o", back.string()});
-        ASSERT_EQ(decompressed.Status, 0) << entry.path() << ": " << decompressed.Err;
-        EXPECT_EQ(ReadFile(back), bytes) << entry.path();
-        EXPECT_EQ(
-            decompressed.Out.rfind("Размер архива - " + std::to_string(length + length % 2) + " байт\n", 0),
-            0u)
-            << entry.path() << ": " << decompressed.Out;
+            const fs::path back = Dir / "back.chr";
+            const TRun decompressed = RunCli({"decompress", Out.string(), "-o", back.string()});
+            ASSERT_EQ(decompressed.Status, 0) << entry.path() << ": " << decompressed.Err;
+            EXPECT_EQ(ReadFile(back), bytes) << entry.path() << " " << mode;
+            EXPECT_EQ(decompressed.Out.rfind(
+                          "Размер архива - " + std::to_string(length + length % 2) + " байт\n", 0),
+                      0u)
+                << entry.path() << ": " << decompressed.Out;
+        }
     }
+}
+
+// P P Q: the default plan keeps one segment, because the last tile is never priced; the smallest
+// stream cuts before Q.
+TEST_F(CompressCommand, SmallestCutsWhereTheDefaultCannot) {
+    TBytes tiles;
+    const TBytes p = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0, 0, 0, 0, 0, 0, 0, 0};
+    const TBytes q = {0, 0, 0, 0, 0, 0, 0, 0, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+    for (const TBytes* tile : {&p, &p, &q}) tiles.insert(tiles.end(), tile->begin(), tile->end());
+    WriteFile(Tiles, tiles);
+    const TRun plain = RunCli({"compress", Tiles.string(), "-o", Out.string()});
+    EXPECT_EQ(plain.Out, "Packed stream: 44 bytes, 3 tiles in 1 segment\n");
+    const TRun smallest = RunCli({"compress", Tiles.string(), "--smallest", "--verify", "-o", Out.string()});
+    ASSERT_EQ(smallest.Status, 0) << smallest.Err;
+    EXPECT_EQ(smallest.Out, "Packed stream: 34 bytes, 3 tiles in 2 segments, checked\n");
 }
 
 TEST(StreamGivesBack, OnlyTheExactStreamOfTheTiles) {

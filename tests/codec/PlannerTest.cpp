@@ -7,6 +7,7 @@
 
 #include "CodecTestSupport.h"
 #include "PackedFormat.h"
+#include "ReferencePlanner.h"
 #include "TileGenerators.h"
 
 namespace {
@@ -226,6 +227,15 @@ std::uint32_t CheckCompression(const TBytes& input, unsigned checks, const std::
     EXPECT_EQ(decoder->PackedPos * 8 - decoder->BitCount, planned);
     EXPECT_EQ(compressed.Length, (planned + 7) / 8);
     if (checks & Plan) {
+        // The planner against the relaxation over the cost and predecessor matrices, and the
+        // relaxation against the plan's definition: same segments, same bytes.
+        auto reference = std::make_unique<TCODEC>();
+        TBytes raw = input;
+        TBytes referencePacked(PackedFormat::MaxPackedBytes(n), Untouched);
+        referencePacked.resize(
+            CompressByRelaxation(*reference, raw, referencePacked, static_cast<std::int32_t>(input.size())));
+        EXPECT_EQ(SegmentsOf(*reference), segments);
+        EXPECT_EQ(referencePacked, compressed.Stream);
         EXPECT_EQ(segments, ReferencePlan(codec));
     }
     if (checks & Repeatable) {
@@ -247,7 +257,7 @@ TEST(Compress, RandomBytesGrowWithinTheBound) {
     std::mt19937 rng(5);
     TBytes input(4080);
     for (std::uint8_t& byte : input) byte = static_cast<std::uint8_t>(rng());
-    const std::uint32_t length = CheckCompression(input, RoundTrip, "255 tiles of random bytes");
+    const std::uint32_t length = CheckCompression(input, RoundTrip | Plan, "255 tiles of random bytes");
     EXPECT_GT(length, 4600u);
     EXPECT_LT(length, 4950u);
 }
@@ -290,7 +300,7 @@ TEST(Compress, HoldsOverTheFirst255TilesOfARealBank) {
     const fs::path& bank = banks[banks.size() / 2];
     const TBytes bytes = ReadBank(bank);
     const auto length = static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), 4080));
-    CheckCompression(TBytes(bytes.begin(), bytes.begin() + length), RoundTrip,
+    CheckCompression(TBytes(bytes.begin(), bytes.begin() + length), RoundTrip | Plan,
                      bank.filename().string() + ", first 255 tiles");
 }
 

@@ -1,0 +1,77 @@
+#include "ReferencePlanner.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "PackedFormat.h"
+
+namespace {
+
+// A square matrix over the planner's nodes, indexed [from node][to node].
+class TNodeMatrix {
+public:
+    explicit TNodeMatrix(std::uint32_t nodes) : Nodes(nodes), Cells(std::size_t{nodes} * nodes) {}
+    std::uint32_t& operator()(std::uint32_t from, std::uint32_t to) {
+        return Cells[std::size_t{from} * Nodes + to];
+    }
+    const std::uint32_t* Row(std::uint32_t from) const { return Cells.data() + std::size_t{from} * Nodes; }
+
+private:
+    std::uint32_t Nodes;
+    std::vector<std::uint32_t> Cells;
+};
+
+}  // namespace
+
+void PlanSegmentsByRelaxation(TCODEC& codec) {
+    const std::uint32_t n = codec.TileCount;
+    if (n == 0) return;
+
+    TNodeMatrix cost(n);
+    TNodeMatrix predecessor(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        for (std::uint32_t j = i; j < n; ++j) {
+            predecessor(i, j) = i;
+            if (j > i) cost(i, j) = codec.SegmentCost(i, j);
+        }
+    }
+
+    // Only forward edges exist, so the triples with i < k < j are the only ones that read defined
+    // entries. The strict test keeps the earlier, smaller k on equal sums: the longer last segment.
+    // A chain weighs at most 254 * 211 bits, so the sums never wrap.
+    for (std::uint32_t k = 0; k < n; ++k) {
+        for (std::uint32_t i = 0; i < k; ++i) {
+            const std::uint32_t toK = cost(i, k);
+            for (std::uint32_t j = k + 1; j < n; ++j) {
+                const std::uint32_t s = toK + cost(k, j);
+                if (s < cost(i, j)) {
+                    predecessor(i, j) = predecessor(k, j);
+                    cost(i, j) = s;
+                }
+            }
+        }
+    }
+
+    codec.TraceSegments(predecessor.Row(0), 0, n - 1);
+}
+
+std::uint32_t CompressByRelaxation(TCODEC& codec, TBytes& raw, TBytes& packed, std::int32_t size) {
+    codec.RawData = raw;
+    codec.PackedData = packed;
+    codec.PackedPos = 0;
+    codec.RawPos = 0;
+    codec.TileCount = static_cast<std::uint8_t>(size / static_cast<std::int32_t>(PackedFormat::TileBytes));
+    for (std::uint32_t t = 0; t < codec.TileCount; ++t) {
+        PlanesToPixels(
+            std::span<const std::uint8_t, 16>(codec.RawData.subspan(codec.RawPos, PackedFormat::TileBytes)),
+            codec.Pixels[t]);
+        codec.RawPos += PackedFormat::TileBytes;
+    }
+    std::fill(std::begin(codec.SegLen), std::end(codec.SegLen), 1);
+    codec.WriteBits(codec.TileCount, PackedFormat::TileCountBits);
+    PlanSegmentsByRelaxation(codec);
+    for (std::uint32_t pos = 0; pos < codec.TileCount; pos += codec.SegLen[pos])
+        codec.CodeSegment(static_cast<std::int32_t>(pos), codec.SegLen[pos], true);
+    codec.FlushBits();
+    return codec.PackedPos;
+}
