@@ -20,12 +20,24 @@ void TCODEC::LoadTiles(TBytes& raw, TBytes& packed, std::int32_t size) {
     std::fill(std::begin(SegLen), std::end(SegLen), 1);
 }
 
+void TCODEC::WriteSegments(bool laterSegmentsMayRepeat) {
+    // The first segment starts from a row that no real row equals, since the decoder's previous row
+    // is whatever ran before it; with laterSegmentsMayRepeat every later one from the last row of
+    // the segment before.
+    for (std::uint32_t pos = 0; pos < TileCount; pos += SegLen[pos]) {
+        if (pos > 0 && laterSegmentsMayRepeat)
+            CodeSegmentAfter(pos, SegLen[pos], true);
+        else
+            CodeSegment(pos, SegLen[pos], true);
+    }
+    FlushBits();
+}
+
 std::uint32_t TCODEC::Compress(TBytes& raw, TBytes& packed, std::int32_t size) {
     LoadTiles(raw, packed, size);
     WriteBits(TileCount, PackedFormat::TileCountBits);
     PlanSegments();
-    for (std::uint32_t pos = 0; pos < TileCount; pos += SegLen[pos]) CodeSegment(pos, SegLen[pos], true);
-    FlushBits();
+    WriteSegments(false);
     return PackedPos;
 }
 
@@ -33,15 +45,7 @@ std::uint32_t TCODEC::CompressSmallest(TBytes& raw, TBytes& packed, std::int32_t
     LoadTiles(raw, packed, size);
     WriteBits(TileCount, PackedFormat::TileCountBits);
     PlanSmallestSegments();
-    // The first segment starts from a row that no real row equals, since the decoder's previous row
-    // is whatever ran before it; every later one from the last row of the segment before.
-    for (std::uint32_t pos = 0; pos < TileCount; pos += SegLen[pos]) {
-        if (pos == 0)
-            CodeSegment(pos, SegLen[pos], true);
-        else
-            CodeSegmentAfter(pos, SegLen[pos], true);
-    }
-    FlushBits();
+    WriteSegments(true);
     return PackedPos;
 }
 

@@ -93,8 +93,13 @@ public:
     std::uint32_t CompressSmallest(TBytes& raw, TBytes& packed, std::int32_t size);
     void PlanSmallestSegments();
 
-private:
+    // The steps of a compression around its plan: taking the caller's arrays and the whole tiles
+    // of raw into Pixels, with SegLen all 1; and coding the segments of SegLen in tile order, then
+    // flushing. A segment after the first is coded with CodeSegmentAfter when laterSegmentsMayRepeat.
     void LoadTiles(TBytes& raw, TBytes& packed, std::int32_t size);
+    void WriteSegments(bool laterSegmentsMayRepeat);
+
+private:
     std::uint8_t FetchByte(std::uint32_t pos) const;
     void StoreByte(std::uint8_t value);
 };

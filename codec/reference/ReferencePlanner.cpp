@@ -1,6 +1,5 @@
 #include "ReferencePlanner.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "PackedFormat.h"
@@ -56,22 +55,9 @@ void PlanSegmentsByRelaxation(TCODEC& codec) {
 }
 
 std::uint32_t CompressByRelaxation(TCODEC& codec, TBytes& raw, TBytes& packed, std::int32_t size) {
-    codec.RawData = raw;
-    codec.PackedData = packed;
-    codec.PackedPos = 0;
-    codec.RawPos = 0;
-    codec.TileCount = static_cast<std::uint8_t>(size / static_cast<std::int32_t>(PackedFormat::TileBytes));
-    for (std::uint32_t t = 0; t < codec.TileCount; ++t) {
-        PlanesToPixels(
-            std::span<const std::uint8_t, 16>(codec.RawData.subspan(codec.RawPos, PackedFormat::TileBytes)),
-            codec.Pixels[t]);
-        codec.RawPos += PackedFormat::TileBytes;
-    }
-    std::fill(std::begin(codec.SegLen), std::end(codec.SegLen), 1);
+    codec.LoadTiles(raw, packed, size);
     codec.WriteBits(codec.TileCount, PackedFormat::TileCountBits);
     PlanSegmentsByRelaxation(codec);
-    for (std::uint32_t pos = 0; pos < codec.TileCount; pos += codec.SegLen[pos])
-        codec.CodeSegment(static_cast<std::int32_t>(pos), codec.SegLen[pos], true);
-    codec.FlushBits();
+    codec.WriteSegments(false);
     return codec.PackedPos;
 }
