@@ -6,8 +6,6 @@
 namespace {
 
 constexpr std::uint32_t LowestOther(std::uint32_t a) { return a == 0 ? 1 : 0; }
-constexpr std::uint32_t MiddleOther(std::uint32_t a) { return a <= 1 ? 2 : 1; }
-constexpr std::uint32_t HighestOther(std::uint32_t a) { return a == 3 ? 2 : 3; }
 
 // The slot-0 code names the lowest other colour in one bit, the middle and the highest in two.
 constexpr std::uint32_t Slot0CodeLength(std::uint32_t a, std::uint32_t target) {
