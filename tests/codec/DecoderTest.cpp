@@ -20,6 +20,9 @@ struct TStreamCase {
     std::uint32_t Consumed;
 };
 
+// Named in test output by its name alone: printed as raw bytes, its padding would be read unset.
+void PrintTo(const TStreamCase& test, std::ostream* out) { *out << test.Name; }
+
 class DecodeStreams : public testing::TestWithParam<TStreamCase> {};
 
 TEST_P(DecodeStreams, GivesTheTilesAndCounts) {

@@ -87,6 +87,8 @@ struct TCostCase {
     std::int32_t Cost;
 };
 
+void PrintTo(const TCostCase& test, std::ostream* out) { *out << test.Tiles; }
+
 class SegmentCosts : public testing::TestWithParam<TCostCase> {};
 
 TEST_P(SegmentCosts, OfTheWorkedTiles) {
@@ -111,6 +113,8 @@ struct TStreamCase {
     std::uint32_t Length;
     std::vector<int> Segments;
 };
+
+void PrintTo(const TStreamCase& test, std::ostream* out) { *out << test.Name; }
 
 class CompressStreams : public testing::TestWithParam<TStreamCase> {};
 

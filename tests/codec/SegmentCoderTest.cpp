@@ -43,6 +43,9 @@ struct TCoderCase {
     const char* Bits;  // flag, header entries for colours 3, 2, 1, 0, then the rows
 };
 
+// Named in test output by its name alone: printed as raw bytes, its padding would be read unset.
+void PrintTo(const TCoderCase& test, std::ostream* out) { *out << test.Name; }
+
 class CodeSegmentCases : public testing::TestWithParam<TCoderCase> {};
 
 TEST_P(CodeSegmentCases, CountsAndWritesTheListedBits) {
