@@ -2,14 +2,6 @@
 
 #include "TCODEC.h"
 
-// Of the three colours other than the current one, the lowest gets 1, the middle 00, the highest 01.
-const TSlot0Code Slot0Codes[4][4] = {
-    {{0, 0}, {1, 1}, {0, 2}, {1, 2}},
-    {{1, 1}, {0, 0}, {0, 2}, {1, 2}},
-    {{1, 1}, {0, 2}, {0, 0}, {1, 2}},
-    {{1, 1}, {0, 2}, {1, 2}, {0, 0}},
-};
-
 namespace {
 
 void Exchange(TSuccEntry& a, TSuccEntry& b) {

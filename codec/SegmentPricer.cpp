@@ -5,13 +5,6 @@
 
 namespace {
 
-constexpr std::uint32_t LowestOther(std::uint32_t a) { return a == 0 ? 1 : 0; }
-
-// The slot-0 code names the lowest other colour in one bit, the middle and the highest in two.
-constexpr std::uint32_t Slot0CodeLength(std::uint32_t a, std::uint32_t target) {
-    return target == LowestOther(a) ? 1 : 2;
-}
-
 // A colour entry's bits, by colour and its set of successors: the count, then with one or two
 // successors the slot-0 code of the lowest, and with two the order bit. With three, the slot-0
 // code names the most frequent, which the set does not tell.
@@ -27,8 +20,7 @@ constexpr THeaderBits MakeHeaderBits() {
             const std::uint32_t successors = set & ~(1u << a);
             const auto count = static_cast<std::uint32_t>(std::popcount(successors));
             std::uint32_t bits = 2;
-            if (count == 1 || count == 2)
-                bits += Slot0CodeLength(a, static_cast<std::uint32_t>(std::countr_zero(successors)));
+            if (count == 1 || count == 2) bits += Slot0Codes[a][std::countr_zero(successors)].Len;
             if (count == 2) bits += 1;
             header.Bits[a][set] = static_cast<std::uint8_t>(bits);
         }
@@ -39,10 +31,6 @@ constexpr THeaderBits MakeHeaderBits() {
 }
 
 constexpr THeaderBits HeaderBits = MakeHeaderBits();
-
-}  // namespace
-
-namespace {
 
 // The index 0-2 of colour b among the other colours of a.
 constexpr std::uint32_t OtherIndex(std::uint32_t a, std::uint32_t b) { return b < a ? b : b - 1; }

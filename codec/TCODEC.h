@@ -30,7 +30,13 @@ struct TSlot0Code {
     std::uint8_t Code;
     std::uint8_t Len;
 };
-extern const TSlot0Code Slot0Codes[4][4];
+// Of the three colours other than the current one, the lowest gets 1, the middle 00, the highest 01.
+inline constexpr TSlot0Code Slot0Codes[4][4] = {
+    {{0, 0}, {1, 1}, {0, 2}, {1, 2}},
+    {{1, 1}, {0, 0}, {0, 2}, {1, 2}},
+    {{1, 1}, {0, 2}, {0, 0}, {1, 2}},
+    {{1, 1}, {0, 2}, {1, 2}, {0, 0}},
+};
 
 struct TDecompressCounts {
     std::uint32_t Consumed;  // packed bytes fetched, always even
