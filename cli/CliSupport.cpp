@@ -5,6 +5,8 @@
 #include <memory>
 #include <system_error>
 
+#include "FileReplace.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -67,48 +69,20 @@ void RefuseOutputOntoInput(const fs::path& input, const fs::path& output) {
 }
 
 void WriteOutput(const std::string& output, const std::uint8_t* data, std::size_t size, std::FILE* stdOut) {
-    if (output == "-") {
+    // A name of the very file that standard output is must not open it a second time: the two
+    // would write at offsets of their own over each other.
+    if (output == "-" || IsStandardOutput(output)) {
 #ifdef _WIN32
         _setmode(_fileno(stdOut), _O_BINARY);
 #endif
         WriteAll(stdOut, data, size, "standard output");
         return;
     }
-
-    const fs::path target(output);
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(target, error);
-    const bool replaceable = status.type() == fs::file_type::not_found || status.type() == fs::file_type::regular;
-    if (!replaceable) {
-        // A device, a pipe or a link: write through it, as there is no file of ours to swap in.
-        TFilePtr file(std::fopen(output.c_str(), "wb"));
-        if (!file) throw TCliError(ExitFileError, "cannot create " + Quoted(target) + ": " + SystemReason(errno));
-        WriteAll(file.get(), data, size, Quoted(target));
-        if (std::fclose(file.release()) != 0)
-            throw TCliError(ExitFileError, "cannot write " + Quoted(target) + ": " + SystemReason(errno));
-        return;
-    }
-
-    fs::path temporary;
-    TFilePtr file;
-    for (int attempt = 0; attempt < 100 && !file; ++attempt) {
-        temporary = target;
-        temporary += ".zedrin-" + std::to_string(attempt) + ".tmp";
-        file.reset(std::fopen(temporary.string().c_str(), "wbx"));
-        if (!file && errno != EEXIST) break;
-    }
-    if (!file) throw TCliError(ExitFileError, "cannot create " + Quoted(target) + ": " + SystemReason(errno));
     try {
-        WriteAll(file.get(), data, size, Quoted(target));
-        if (std::fclose(file.release()) != 0)
-            throw TCliError(ExitFileError, "cannot write " + Quoted(target) + ": " + SystemReason(errno));
-        if (status.type() == fs::file_type::regular) fs::permissions(temporary, status.permissions(), error);
-        fs::rename(temporary, target, error);
-        if (error) throw TCliError(ExitFileError, "cannot create " + Quoted(target) + ": " + error.message());
-    } catch (...) {
-        file.reset();
-        fs::remove(temporary, error);
-        throw;
+        ReplaceFileContent(output, data, size);
+    } catch (const TReplaceError& error) {
+        const char* action = error.Stage == TReplaceError::Creating ? "cannot create " : "cannot write ";
+        throw TCliError(ExitFileError, action + Quoted(output) + ": " + error.what());
     }
 }
 
