@@ -4,11 +4,13 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <set>
 #include <utility>
 
+#include "FileReplace.h"
 #include "FileStreamShared.h"
 
 using namespace FileStreamShared;
@@ -25,6 +27,8 @@ std::multiset<std::pair<dev_t, ino_t>>& FilesOpenForReading() {
 
 std::string Reason(int error) { return std::strerror(error); }
 
+constexpr const char* NotRegularReason = "it is not a regular file";
+
 void CloseQuietly(int fd) {
     if (fd >= 0) ::close(fd);
 }
@@ -32,19 +36,17 @@ void CloseQuietly(int fd) {
 }  // namespace
 
 struct TFile::TState {
-    int Fd = -1;
+    int Fd = -1;  // an input
     bool Registered = false;
     std::pair<dev_t, ino_t> Id{};
-    // Output: the content is written beside the file and moved over it at Close. TargetFd holds
-    // the old file, locked, so that nobody opens it meanwhile.
-    std::string TempPath;
-    std::string TargetPath;
+    // An output: its content goes to a new file that replaces the old one at Close. TargetFd
+    // holds the old file, locked, so that nobody opens it meanwhile.
+    std::unique_ptr<TFileReplacement> Output;
     int TargetFd = -1;
 
     ~TState() {
         CloseQuietly(Fd);
         CloseQuietly(TargetFd);
-        if (!TempPath.empty()) ::unlink(TempPath.c_str());
         if (Registered) {
             auto& files = FilesOpenForReading();
             files.erase(files.find(Id));
@@ -60,11 +62,15 @@ TFile::~TFile() = default;
 std::unique_ptr<TFile> TFile::OpenRead(const std::string& fileName) {
     const std::string path = FullPathOf(fileName);
     auto state = std::make_unique<TState>();
-    state->Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO would hold the window in open() until someone writes to it.
+    state->Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (state->Fd < 0) RaiseOpenError(path, Reason(errno));
     struct stat info {};
     if (::fstat(state->Fd, &info) != 0) RaiseOpenError(path, Reason(errno));
     if (S_ISDIR(info.st_mode)) RaiseOpenError(path, Reason(EISDIR));
+    // A device or a pipe has no size and no offsets: a command reads only files.
+    if (!S_ISREG(info.st_mode)) RaiseOpenError(path, NotRegularReason);
+    ::fcntl(state->Fd, F_SETFL, ::fcntl(state->Fd, F_GETFL) & ~O_NONBLOCK);
     if (::flock(state->Fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) RaiseOpenError(path, InUseReason);
     state->Id = {info.st_dev, info.st_ino};
     FilesOpenForReading().insert(state->Id);
@@ -76,54 +82,21 @@ std::unique_ptr<TFile> TFile::Create(const std::string& fileName) {
     const std::string path = FullPathOf(fileName);
     auto state = std::make_unique<TState>();
 
-    // Through a symbolic link the file it names is replaced, not the link.
-    std::error_code error;
-    std::string target = path;
-    if (std::filesystem::is_symlink(path, error)) {
-        const auto resolved = std::filesystem::canonical(path, error);
-        if (!error) target = resolved.string();
-    }
-
     struct stat info {};
-    const bool exists = ::stat(target.c_str(), &info) == 0;
-    if (exists) {
+    if (::stat(path.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) RaiseCreateError(path, Reason(EISDIR));
         if (FilesOpenForReading().count({info.st_dev, info.st_ino}) != 0) RaiseCreateError(path, InUseReason);
+        if (S_ISREG(info.st_mode)) {
+            state->TargetFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+            if (state->TargetFd >= 0 && ::flock(state->TargetFd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+                RaiseCreateError(path, InUseReason);
+        }
     }
-
-    if (exists && !S_ISREG(info.st_mode)) {
-        // A device or a pipe has no content to keep: it is written in place.
-        state->Fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-        if (state->Fd < 0) RaiseCreateError(path, Reason(errno));
-        return std::unique_ptr<TFile>(new TFile(path, std::move(state)));
+    try {
+        state->Output = std::make_unique<TFileReplacement>(path);
+    } catch (const TReplaceError& error) {
+        RaiseCreateError(path, error.what());
     }
-
-    if (exists) {
-        state->TargetFd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-        if (state->TargetFd < 0) RaiseCreateError(path, Reason(errno));
-        if (::flock(state->TargetFd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-            RaiseCreateError(path, InUseReason);
-    }
-
-    const std::filesystem::path targetPath(target);
-    std::string temp =
-        (targetPath.parent_path() / ("." + targetPath.filename().string() + ".XXXXXX")).string();
-    state->Fd = ::mkstemp(temp.data());
-    if (state->Fd < 0) RaiseCreateError(path, Reason(errno));
-    state->TempPath = temp;
-    state->TargetPath = target;
-    ::flock(state->Fd, LOCK_EX | LOCK_NB);
-    ::fcntl(state->Fd, F_SETFD, FD_CLOEXEC);
-
-    mode_t mode;
-    if (exists) {
-        mode = info.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(state->Fd, mode);
     return std::unique_ptr<TFile>(new TFile(path, std::move(state)));
 }
 
@@ -151,23 +124,22 @@ void TFile::ReadExactly(void* buffer, std::int64_t count) {
 }
 
 void TFile::WriteExactly(const void* buffer, std::int64_t count) {
-    const auto* bytes = static_cast<const char*>(buffer);
-    while (count > 0) {
-        const ssize_t put = ::write(State->Fd, bytes, static_cast<std::size_t>(count));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) throw TPlatformError(StreamWriteErrorText);
-        bytes += put;
-        count -= put;
+    if (count <= 0) return;
+    try {
+        State->Output->Write(buffer, static_cast<std::size_t>(count));
+    } catch (const TReplaceError&) {
+        throw TPlatformError(StreamWriteErrorText);
     }
 }
 
 void TFile::Close() {
     if (!State) return;
-    if (!State->TempPath.empty()) {
-        if (::fsync(State->Fd) != 0 || ::rename(State->TempPath.c_str(), State->TargetPath.c_str()) != 0)
+    if (State->Output) {
+        try {
+            State->Output->Commit();
+        } catch (const TReplaceError&) {
             throw TPlatformError(StreamWriteErrorText);
-        State->TempPath.clear();
+        }
     }
     State.reset();
 }
-

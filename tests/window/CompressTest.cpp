@@ -152,6 +152,16 @@ private slots:
         QCOMPARE(QDir(Dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tiles.chr"});
     }
 
+    // A device has no size: read as a file it would give a stream of whatever it sent first.
+    void ADeviceIsNotTakenAsTiles() {
+        const QString device = Dir->filePath("random.chr");
+        QVERIFY(QFile::link("/dev/urandom", device));
+        Driver->Choose(device).PressOk();
+        Run();
+        ExpectErrorReport("Cannot open the file \"" + device + "\": it is not a regular file.");
+        QVERIFY(!QFile::exists(Packed));
+    }
+
     // Both commands in one run: a real bank compressed, then its stream decompressed at offset 0.
     void RoundTripsARealBankThroughBothCommands() {
         const QString bank = QStringLiteral(ZEDRIN_CORPUS_DIR "/chr/nes-homebrew-brainfuck.chr");

@@ -1,5 +1,6 @@
 // The Decompress command through the real window, dialogs and message boxes: the report, the
 // saved tiles, the clipboard, and every way the command can fail.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -209,6 +210,29 @@ private slots:
         Decompress("$1A2B");
         ExpectEndedWith(ProgramTitle, "Cannot create the file \"" + output + "\": No such file or directory.",
                         QMessageBox::Critical);
+    }
+
+    // Opening a FIFO for reading would wait for a writer; the window refuses at once what is not a file.
+    void OnlyARegularFileIsTakenAsInput() {
+        const QString fifo = PathOf("fifo");
+        QVERIFY(::mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0);
+        Driver->Choose(fifo).PressOk();
+        Decompress("$0");
+        QCOMPARE(Driver->Boxes.size(), std::size_t{1});
+        QCOMPARE(Driver->Boxes[0].Text, "Cannot open the file \"" + fifo + "\": it is not a regular file.");
+        QCOMPARE(ClipboardText(), Sentinel);
+    }
+
+    // A link stays a link: the file it names is replaced, or made when the link dangles.
+    void AnOutputLinkIsWrittenThrough() {
+        const QString link = PathOf("tiles-link.chr");
+        const QString target = PathOf("made-through-link.chr");
+        QVERIFY(QFile::link(target, link));
+        Driver->Choose(Image).Choose(link).PressOk();
+        Decompress("$1A2B");
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(ReadBytes(target), QByteArray(160 * 16, '\0'));
+        QCOMPARE(QDir(Dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
     }
 
     // The input is still open, shared for reading only, when the output is created.
