@@ -58,14 +58,16 @@ TBytes ReadFileBytes(const fs::path& path, std::uint64_t offset, std::uint64_t m
         throw TCliError(ExitFileError, "cannot read " + Quoted(path) + ": " + SystemReason(errno));
     TBytes bytes(maxBytes);
     const std::size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file.get());
-    if (got != bytes.size()) throw TCliError(ExitFileError, "cannot read " + Quoted(path) + ": " + ReadReason(file.get()));
+    if (got != bytes.size())
+        throw TCliError(ExitFileError, "cannot read " + Quoted(path) + ": " + ReadReason(file.get()));
     return bytes;
 }
 
 void RefuseOutputOntoInput(const fs::path& input, const fs::path& output) {
     std::error_code error;
     if (fs::equivalent(input, output, error))
-        throw TCliError(ExitFileError, "cannot create " + Quoted(output) + ": it is the input file " + Quoted(input));
+        throw TCliError(ExitFileError,
+                        "cannot create " + Quoted(output) + ": it is the input file " + Quoted(input));
 }
 
 void WriteOutput(const std::string& output, const std::uint8_t* data, std::size_t size, std::FILE* stdOut) {

@@ -1,37 +1,29 @@
 #include "CompressCommand.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <memory>
 
-#include "CliArgs.h"
 #include "PackedFormat.h"
-#include "Zedrin.h"
+#include "Subcommands.h"
 
 namespace {
 
-constexpr const char* CompressUsage =
-    "Usage: zedrin compress TILES -o|--output OUT [-q|--quiet] [--verify] [--smallest]\n"
-    "Codes the planar tiles of TILES (16 bytes a tile, at most 255 tiles: 4080 bytes) as one packed\n"
-    "stream, cut into segments at the least total cost in bits, and writes it to OUT ('-' for\n"
-    "standard output). Up to 15 bytes after the last whole tile are left out, with a note.\n"
+constexpr const char* CompressFooter =
+    "--verify is cheap next to the compression itself. --smallest prices the last tile too and lets\n"
+    "a segment open with a repeat of the row before it: other bytes than the window writes for the\n"
+    "same tiles, which they decode to.\n"
     "\n"
-    "  -o, --output OUT  the file for the stream; it may not be TILES itself\n"
-    "  -q, --quiet       print no report\n"
-    "      --verify      decode the stream again and check that it gives back the tiles before\n"
-    "                    writing it; cheap next to the compression itself\n"
-    "      --smallest    the shortest stream the format allows: the last tile priced too, and a\n"
-    "                    segment may open with a repeat of the row before it. Other bytes than the\n"
-    "                    window writes for the same tiles; they decode to the same tiles\n"
-    "\n"
-    "The report gives the stream's length and its number of segments. It goes to standard output,\n"
-    "or to standard error when the stream does.\n";
+    "Up to 15 bytes after the last whole tile are left out, with a note. The report gives the\n"
+    "stream's length and its number of segments. It goes to standard output, or to standard error\n"
+    "when the stream does.";
 
-const std::vector<TCliOption> CompressOptions = {
-    {{"-o", "--output"}, true},
-    {{"-q", "--quiet"}, false},
-    {{"--verify"}, false},
-    {{"--smallest"}, false},
-    {{"-h", "--help"}, false},
+struct TCompressArgs {
+    std::string Tiles;
+    std::string Output;
+    bool Quiet = false;
+    bool Verify = false;
+    bool Smallest = false;
 };
 
 constexpr std::uint64_t MaxTileBytes = PackedFormat::TileBytes * PackedFormat::MaxTiles;
@@ -59,18 +51,11 @@ bool StreamGivesBack(const TBytes& packed, std::span<const std::uint8_t> tiles) 
            decoder->StreamLength() == packed.size() && decoder->BytesPastEnd() == 0;
 }
 
-int RunCompress(const std::vector<std::string>& args, TCliStreams streams) {
-    const TCliArgs parsed(args, CompressOptions);
-    if (parsed.Has("--help")) {
-        std::fputs(CompressUsage, streams.Out);
-        return ExitDone;
-    }
-    if (parsed.Operands().size() != 1)
-        throw TCliError(ExitUsage, "compress takes one TILES file; try 'zedrin compress --help'");
-    const std::optional<std::string> output = parsed.Value("--output");
-    if (!output) throw TCliError(ExitUsage, "compress needs -o OUT; try 'zedrin compress --help'");
+namespace {
 
-    const std::filesystem::path input(parsed.Operands()[0]);
+int RunCompress(const TCompressArgs& args, TCliStreams streams) {
+    const std::string* output = &args.Output;
+    const std::filesystem::path input(args.Tiles);
     const std::uint64_t size = FileSizeOf(input);
     const std::uint64_t tileBytes = size - size % PackedFormat::TileBytes;
     // The tile count of a stream has 8 bits.
@@ -87,10 +72,10 @@ int RunCompress(const std::vector<std::string>& args, TCliStreams streams) {
     TBytes packed(PackedFormat::MaxPackedBytes(tileCount), 0);
     const auto codec = std::make_unique<TCODEC>();
     const auto inputSize = static_cast<std::int32_t>(size);
-    packed.resize(parsed.Has("--smallest") ? codec->CompressSmallest(raw, packed, inputSize)
-                                           : codec->Compress(raw, packed, inputSize));
+    packed.resize(args.Smallest ? codec->CompressSmallest(raw, packed, inputSize)
+                                : codec->Compress(raw, packed, inputSize));
 
-    if (parsed.Has("--verify") && !StreamGivesBack(packed, std::span(raw.data(), tileBytes)))
+    if (args.Verify && !StreamGivesBack(packed, std::span(raw.data(), tileBytes)))
         throw TCliError(ExitBadInput, "the stream made of " + Quoted(input) +
                                           " does not decode to its tiles; nothing was written");
     WriteOutput(*output, packed.data(), packed.size(), streams.Out);
@@ -99,11 +84,31 @@ int RunCompress(const std::vector<std::string>& args, TCliStreams streams) {
         std::fprintf(streams.Err,
                      "zedrin: note: %s has %s after its last whole tile, left out of the stream\n",
                      Quoted(input).c_str(), Plural(rest, "byte").c_str());
-    if (!parsed.Has("--quiet")) {
+    if (!args.Quiet) {
         std::FILE* reportStream = *output == "-" ? streams.Err : streams.Out;
         std::fprintf(reportStream, "Packed stream: %s, %s in %s%s\n", Plural(packed.size(), "byte").c_str(),
                      Plural(tileCount, "tile").c_str(), Plural(SegmentCount(*codec), "segment").c_str(),
-                     parsed.Has("--verify") ? ", checked" : "");
+                     args.Verify ? ", checked" : "");
     }
     return ExitDone;
+}
+
+}  // namespace
+
+TCommandRun DefineCompress(CLI::App& command) {
+    const auto args = std::make_shared<TCompressArgs>();
+    command.footer(CompressFooter);
+    command.add_option("TILES", args->Tiles, "planar tiles, 16 bytes a tile, at most 255 tiles (4080 bytes)")
+        ->type_name("")
+        ->required();
+    command
+        .add_option("-o,--output", args->Output,
+                    "the file for the stream ('-': standard output); not TILES itself")
+        ->type_name("OUT")
+        ->required();
+    command.add_flag("-q,--quiet", args->Quiet, "print no report");
+    command.add_flag("--verify", args->Verify,
+                     "check that the stream decodes to the tiles before writing it");
+    command.add_flag("--smallest", args->Smallest, "the shortest stream the format allows");
+    return [args](TCliStreams streams) { return RunCompress(*args, streams); };
 }

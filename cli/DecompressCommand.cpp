@@ -1,31 +1,23 @@
+#include <CLI/CLI.hpp>
 #include <memory>
 
-#include "CliArgs.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
 #include "Report.h"
-#include "Zedrin.h"
+#include "Subcommands.h"
 
 namespace {
 
-constexpr const char* DecompressUsage =
-    "Usage: zedrin decompress IMAGE [-s|--offset OFFSET] -o|--output OUT [-q|--quiet]\n"
-    "Decodes the packed stream found at OFFSET of IMAGE (at most 16383 bytes are read from there)\n"
-    "and writes its planar tiles to OUT ('-' for standard output).\n"
-    "\n"
-    "  -s, --offset OFFSET  where the stream begins: decimal, or hexadecimal after $, x or 0x\n"
-    "                       (default $0)\n"
-    "  -o, --output OUT     the file for the tiles; it may not be IMAGE itself\n"
-    "  -q, --quiet          print no report\n"
-    "\n"
-    "The report gives the bytes the stream took and the interval of IMAGE it occupies. It goes to\n"
-    "standard output, or to standard error when the tiles do.\n";
+constexpr const char* DecompressFooter =
+    "At most 16383 bytes are read from OFFSET on. The report gives the bytes the stream took and\n"
+    "the interval of IMAGE it occupies. It goes to standard output, or to standard error when the\n"
+    "tiles do.";
 
-const std::vector<TCliOption> DecompressOptions = {
-    {{"-s", "--offset"}, true},
-    {{"-o", "--output"}, true},
-    {{"-q", "--quiet"}, false},
-    {{"-h", "--help"}, false},
+struct TDecompressArgs {
+    std::string Image;
+    std::string Offset = "$0";
+    std::string Output;
+    bool Quiet = false;
 };
 
 // The report as it goes to a terminal or a notes file: the window's two lines, each ending in a newline.
@@ -35,21 +27,9 @@ std::string ReportLines(std::int32_t offset, std::uint32_t consumed) {
     return text + "\n";
 }
 
-}  // namespace
-
-int RunDecompress(const std::vector<std::string>& args, TCliStreams streams) {
-    const TCliArgs parsed(args, DecompressOptions);
-    if (parsed.Has("--help")) {
-        std::fputs(DecompressUsage, streams.Out);
-        return ExitDone;
-    }
-    if (parsed.Operands().size() != 1)
-        throw TCliError(ExitUsage, "decompress takes one IMAGE; try 'zedrin decompress --help'");
-    const std::optional<std::string> output = parsed.Value("--output");
-    if (!output) throw TCliError(ExitUsage, "decompress needs -o OUT; try 'zedrin decompress --help'");
-
-    const std::filesystem::path image(parsed.Operands()[0]);
-    const std::string offsetText = parsed.Value("--offset").value_or("$0");
+int RunDecompress(const TDecompressArgs& args, TCliStreams streams) {
+    const std::filesystem::path image(args.Image);
+    const std::string& offsetText = args.Offset;
     std::int32_t offset;
     if (!TryStrToOffset(offsetText, offset))
         throw TCliError(ExitBadInput, "invalid offset '" + offsetText +
@@ -59,7 +39,7 @@ int RunDecompress(const std::vector<std::string>& args, TCliStreams streams) {
     if (offset < 0 || static_cast<std::uint64_t>(offset) >= size)
         throw TCliError(ExitBadInput, "offset " + offsetText + " lies outside " + Quoted(image) + " (" +
                                           std::to_string(size) + " bytes)");
-    if (*output != "-") RefuseOutputOntoInput(image, *output);
+    if (args.Output != "-") RefuseOutputOntoInput(image, args.Output);
 
     const std::uint64_t remaining = size - static_cast<std::uint64_t>(offset);
     TBytes packed = ReadFileBytes(image, static_cast<std::uint64_t>(offset),
@@ -68,14 +48,34 @@ int RunDecompress(const std::vector<std::string>& args, TCliStreams streams) {
     const auto codec = std::make_unique<TCODEC>();
     const TDecompressCounts counts = codec->Decompress(packed, raw);
 
-    WriteOutput(*output, raw.data(), counts.Produced, streams.Out);
+    WriteOutput(args.Output, raw.data(), counts.Produced, streams.Out);
 
     if (const std::uint32_t pastEnd = codec->BytesPastEnd(); pastEnd != 0)
-        std::fprintf(streams.Err, "zedrin: warning: the stream runs %u byte%s past the end of %s; they were read as 0\n",
+        std::fprintf(streams.Err,
+                     "zedrin: warning: the stream runs %u byte%s past the end of %s; they were read as 0\n",
                      pastEnd, pastEnd == 1 ? "" : "s", Quoted(image).c_str());
-    if (!parsed.Has("--quiet")) {
-        std::FILE* reportStream = *output == "-" ? streams.Err : streams.Out;
+    if (!args.Quiet) {
+        std::FILE* reportStream = args.Output == "-" ? streams.Err : streams.Out;
         std::fputs(ReportLines(offset, counts.Consumed).c_str(), reportStream);
     }
     return ExitDone;
+}
+
+}  // namespace
+
+TCommandRun DefineDecompress(CLI::App& command) {
+    const auto args = std::make_shared<TDecompressArgs>();
+    command.footer(DecompressFooter);
+    command.add_option("IMAGE", args->Image, "the file that holds the stream")->type_name("")->required();
+    command
+        .add_option("-s,--offset", args->Offset,
+                    "where the stream begins: decimal, or hexadecimal after $, x or 0x (default $0)")
+        ->type_name("OFFSET");
+    command
+        .add_option("-o,--output", args->Output,
+                    "the file for the tiles ('-': standard output); not IMAGE itself")
+        ->type_name("OUT")
+        ->required();
+    command.add_flag("-q,--quiet", args->Quiet, "print no report");
+    return [args](TCliStreams streams) { return RunDecompress(*args, streams); };
 }

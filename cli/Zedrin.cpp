@@ -1,60 +1,105 @@
 #include "Zedrin.h"
 
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <new>
 
+#include "Subcommands.h"
+
 namespace {
 
-constexpr const char* Version = "1.2.0.0";
+constexpr const char* Version = "zedrin 1.2.0.0";
 
-constexpr const char* Usage =
-    "Usage: zedrin COMMAND ...\n"
+constexpr const char* Description =
     "Turns the packed tile streams of cartridge-era game images into plain 2-bit planar tiles\n"
-    "(16 bytes a tile) and back.\n"
-    "\n"
-    "Commands:\n"
-    "  decompress IMAGE [-s OFFSET] -o OUT   decode the packed stream at OFFSET of IMAGE\n"
-    "  compress TILES -o OUT [--verify]      code up to 255 planar tiles as one packed stream\n"
-    "\n"
+    "(16 bytes a tile) and back.";
+
+constexpr const char* Footer =
     "Run 'zedrin COMMAND --help' for the options of a command.\n"
-    "  --help      show this text\n"
-    "  --version   show the version\n"
     "\n"
     "Exit status: 0 done; 1 bad input (offset, data); 2 wrong usage;\n"
-    "3 a file that cannot be opened, created, read or written.\n";
+    "3 a file that cannot be opened, created, read or written.";
 
-struct TSubcommand {
-    const char* Name;
-    int (*Run)(const std::vector<std::string>&, TCliStreams);
-};
+// CLI11 words its errors as sentences; here they follow "zedrin: " as one clause.
+std::string AsClause(std::string message) {
+    const bool capitalWord = message.size() > 1 && std::isupper(static_cast<unsigned char>(message[1]));
+    if (!message.empty() && !capitalWord)
+        message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+    return message;
+}
 
-constexpr TSubcommand Subcommands[] = {
-    {"decompress", RunDecompress},
-    {"compress", RunCompress},
-};
+std::string UsageFault(const CLI::App& failed, const CLI::ParseError& error) {
+    const std::string where = failed.get_parent() ? failed.get_name() + ": " : "";
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) && !failed.remaining().empty()) {
+        const std::string extra = failed.remaining().front();
+        if (extra.size() > 1 && extra[0] == '-') return where + "unknown option '" + extra + "'";
+        return where + "one operand too many: '" + extra + "'";
+    }
+    return where + AsClause(error.what());
+}
+
+int RunParsed(const std::vector<std::string>& args, TCliStreams streams) {
+    if (args.empty()) throw TCliError(ExitUsage, "no command given; try 'zedrin --help'");
+    const bool known = std::any_of(Subcommands().begin(), Subcommands().end(),
+                                   [&](const TSubcommand& command) { return args[0] == command.Name; });
+    if (!known && !args[0].starts_with("-"))
+        throw TCliError(ExitUsage, "unknown command '" + args[0] + "'; try 'zedrin --help'");
+
+    CLI::App app(Description, "zedrin");
+    app.set_version_flag("--version", Version);
+    app.require_subcommand(1);
+    app.footer(Footer);
+    std::vector<std::pair<CLI::App*, TCommandRun>> runs;
+    for (const TSubcommand& subcommand : Subcommands()) {
+        CLI::App* command = app.add_subcommand(subcommand.Name, subcommand.Summary);
+        runs.emplace_back(command, subcommand.Define(*command));
+    }
+
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), streams.Out);
+        return ExitDone;
+    } catch (const CLI::CallForVersion&) {
+        std::fprintf(streams.Out, "%s\n", Version);
+        return ExitDone;
+    } catch (const CLI::ParseError& error) {
+        const auto chosen = app.get_subcommands();
+        CLI::App& failed = chosen.empty() ? app : *chosen[0];
+        const std::string name = chosen.empty() ? "zedrin" : "zedrin " + failed.get_name();
+        throw TCliError(ExitUsage, UsageFault(failed, error) + "; try '" + name + " --help'");
+    }
+    for (const auto& [command, run] : runs)
+        if (command->parsed()) return run(streams);
+    throw TCliError(ExitUsage, "no command given; try 'zedrin --help'");
+}
 
 }  // namespace
 
 int RunZedrin(const std::vector<std::string>& args, TCliStreams streams) {
+    int status;
     try {
-        if (args.empty()) throw TCliError(ExitUsage, "no command given; try 'zedrin --help'");
-        if (args[0] == "--help" || args[0] == "-h") {
-            std::fputs(Usage, streams.Out);
-            return ExitDone;
-        }
-        if (args[0] == "--version") {
-            std::fprintf(streams.Out, "zedrin %s\n", Version);
-            return ExitDone;
-        }
-        for (const TSubcommand& command : Subcommands) {
-            if (args[0] == command.Name) return command.Run({args.begin() + 1, args.end()}, streams);
-        }
-        throw TCliError(ExitUsage, "unknown command '" + args[0] + "'; try 'zedrin --help'");
+        status = RunParsed(args, streams);
     } catch (const TCliError& error) {
         std::fprintf(streams.Err, "zedrin: %s\n", error.what());
-        return error.Status;
+        status = error.Status;
     } catch (const std::bad_alloc&) {
         std::fputs("zedrin: out of memory\n", streams.Err);
-        return ExitFileError;
+        status = ExitFileError;
     }
+    // As the GNU tools do at exit: a report or a help text that standard output could not take is
+    // an error, or a script would take its silence for success.
+    errno = 0;
+    const bool flushed = std::fflush(streams.Out) == 0;
+    if ((!flushed || std::ferror(streams.Out)) && status != ExitFileError) {
+        std::fprintf(streams.Err, "zedrin: cannot write standard output: %s\n",
+                     !flushed && errno != 0 ? std::strerror(errno) : "write error");
+        status = ExitFileError;
+    }
+    return status;
 }

@@ -6,9 +6,6 @@
 
 #include "CliSupport.h"
 
-// args: everything after the program's name.
+// args: everything after the program's name. Whatever the subcommand printed on streams.Out is
+// flushed before it returns, and standard output that could not take it ends the run with status 3.
 int RunZedrin(const std::vector<std::string>& args, TCliStreams streams);
-
-// The subcommands; each gets the arguments after its name.
-int RunDecompress(const std::vector<std::string>& args, TCliStreams streams);
-int RunCompress(const std::vector<std::string>& args, TCliStreams streams);

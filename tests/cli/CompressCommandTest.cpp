@@ -165,16 +165,16 @@ TEST_F(CompressCommand, FailuresNameTheFileAndWriteNothing) {
          {"compress", tiles, "-o", "/dev/full"},
          3,
          "zedrin: cannot write '/dev/full': No space left on device"},
-        {"no output", {"compress", tiles}, 2, "zedrin: compress needs -o OUT"},
+        {"no output", {"compress", tiles}, 2, "zedrin: compress: --output is required"},
         {"two inputs",
          {"compress", tiles, tiles, "-o", Out.string()},
          2,
-         "zedrin: compress takes one TILES file"},
-        {"no input", {"compress", "-o", Out.string()}, 2, "zedrin: compress takes one TILES file"},
+         "zedrin: compress: one operand too many: '" + tiles + "'"},
+        {"no input", {"compress", "-o", Out.string()}, 2, "zedrin: compress: TILES is required"},
         {"unknown option",
          {"compress", tiles, "-s", "0", "-o", Out.string()},
          2,
-         "zedrin: unknown option '-s'"},
+         "zedrin: compress: unknown option '-s'"},
     };
     for (const auto& test : cases) {
         const TRun run = RunCli(test.Args);
@@ -189,7 +189,7 @@ TEST_F(CompressCommand, FailuresNameTheFileAndWriteNothing) {
 }
 
 TEST(Zedrin, HelpListsCompress) {
-    EXPECT_NE(RunCli({"--help"}).Out.find("compress TILES -o OUT"), std::string::npos);
+    EXPECT_NE(RunCli({"--help"}).Out.find("code up to 255 planar tiles"), std::string::npos);
     const TRun help = RunCli({"compress", "--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("--verify"), std::string::npos);

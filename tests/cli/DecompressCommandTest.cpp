@@ -41,12 +41,12 @@ TEST_F(DecompressCommand, DecodesAtOffsetsOfRealImages) {
     if (!fs::is_directory(CorpusDir() / "rom")) GTEST_SKIP() << "no corpus at " << CorpusDir();
     for (const auto& entry : fs::directory_iterator(CorpusDir() / "rom")) {
         const TBytes image = ReadFile(entry.path());
-        for (const std::size_t offset : {std::size_t{0}, std::size_t{16}, std::size_t{0x1A2B}, image.size() - 8192,
-                                         image.size() - 3, image.size() - 1}) {
+        for (const std::size_t offset : {std::size_t{0}, std::size_t{16}, std::size_t{0x1A2B},
+                                         image.size() - 8192, image.size() - 3, image.size() - 1}) {
             ResetPrevRow();
             const fs::path out = Dir / "tiles.chr";
-            const TRun run =
-                RunCli({"decompress", entry.path().string(), "--offset", std::to_string(offset), "-o", out.string()});
+            const TRun run = RunCli({"decompress", entry.path().string(), "--offset", std::to_string(offset),
+                                     "-o", out.string()});
             ASSERT_EQ(run.Status, 0) << run.Err;
             EXPECT_EQ(ReadFile(out), DecodeWindow(image, offset)) << entry.path() << " at " << offset;
             EXPECT_EQ(run.Out.rfind("Размер архива - ", 0), 0u) << run.Out;
@@ -102,31 +102,64 @@ TEST_F(DecompressCommand, FailuresNameTheFileAndWriteNothing) {
         int Status;
         std::string ErrStart;
     } cases[] = {
-        {"missing file", {"decompress", (Dir / "none.bin").string(), "-o", out.string()}, 3,
+        {"missing file",
+         {"decompress", (Dir / "none.bin").string(), "-o", out.string()},
+         3,
          "zedrin: cannot open '" + (Dir / "none.bin").string() + "': No such file or directory"},
-        {"folder as image", {"decompress", Dir.string(), "-o", out.string()}, 3,
+        {"folder as image",
+         {"decompress", Dir.string(), "-o", out.string()},
+         3,
          "zedrin: cannot open '" + Dir.string() + "': "},
-        {"bad offset", {"decompress", image, "-s", "1A2B", "-o", out.string()}, 1, "zedrin: invalid offset '1A2B'"},
-        {"negative offset", {"decompress", image, "-s", "-1", "-o", out.string()}, 1, "zedrin: offset -1 lies outside"},
-        {"offset at the size", {"decompress", image, "-s", "6704", "-o", out.string()}, 1,
+        {"bad offset",
+         {"decompress", image, "-s", "1A2B", "-o", out.string()},
+         1,
+         "zedrin: invalid offset '1A2B'"},
+        {"negative offset",
+         {"decompress", image, "-s", "-1", "-o", out.string()},
+         1,
+         "zedrin: offset -1 lies outside"},
+        {"offset at the size",
+         {"decompress", image, "-s", "6704", "-o", out.string()},
+         1,
          "zedrin: offset 6704 lies outside '" + image + "' (6704 bytes)"},
-        {"folder that does not exist", {"decompress", image, "-o", (Dir / "no" / "out.chr").string()}, 3,
+        {"folder that does not exist",
+         {"decompress", image, "-o", (Dir / "no" / "out.chr").string()},
+         3,
          "zedrin: cannot create '" + (Dir / "no" / "out.chr").string() + "': No such file or directory"},
-        {"output onto the input", {"decompress", image, "-o", image}, 3,
+        {"output onto the input",
+         {"decompress", image, "-o", image},
+         3,
          "zedrin: cannot create '" + image + "': it is the input file"},
-        {"output onto a link to the input", {"decompress", image, "-o", (Dir / "link.bin").string()}, 3,
+        {"output onto a link to the input",
+         {"decompress", image, "-o", (Dir / "link.bin").string()},
+         3,
          "zedrin: cannot create '" + (Dir / "link.bin").string() + "': it is the input file"},
-        {"output onto a hard link", {"decompress", image, "-o", (Dir / "hard.bin").string()}, 3,
+        {"output onto a hard link",
+         {"decompress", image, "-o", (Dir / "hard.bin").string()},
+         3,
          "zedrin: cannot create '" + (Dir / "hard.bin").string() + "': it is the input file"},
-        {"disk full", {"decompress", image, "-s", "$1A2B", "-o", "/dev/full"}, 3,
+        {"disk full",
+         {"decompress", image, "-s", "$1A2B", "-o", "/dev/full"},
+         3,
          "zedrin: cannot write '/dev/full': No space left on device"},
-        {"no output", {"decompress", image}, 2, "zedrin: decompress needs -o OUT"},
-        {"two images", {"decompress", image, image, "-o", out.string()}, 2, "zedrin: decompress takes one IMAGE"},
-        {"unknown option", {"decompress", image, "-x", "-o", out.string()}, 2, "zedrin: unknown option '-x'"},
-        {"offset without value", {"decompress", image, "-o", out.string(), "-s"}, 2,
-         "zedrin: option '-s' needs a value"},
+        {"no output",
+         {"decompress", image},
+         2,
+         "zedrin: decompress: --output is required; try 'zedrin decompress --help'"},
+        {"two images",
+         {"decompress", image, image, "-o", out.string()},
+         2,
+         "zedrin: decompress: one operand too many: '" + image + "'; try 'zedrin decompress --help'"},
+        {"unknown option",
+         {"decompress", image, "-x", "-o", out.string()},
+         2,
+         "zedrin: decompress: unknown option '-x'; try 'zedrin decompress --help'"},
+        {"offset without value",
+         {"decompress", image, "-o", out.string(), "-s"},
+         2,
+         "zedrin: decompress: --offset: 1 required OFFSET missing"},
         {"no command", {}, 2, "zedrin: no command given"},
-        {"unknown command", {"explode"}, 2, "zedrin: unknown command 'explode'"},
+        {"unknown command", {"explode"}, 2, "zedrin: unknown command 'explode'; try 'zedrin --help'"},
     };
     const TBytes before = ReadFile(Image);
     for (const auto& test : cases) {
@@ -147,7 +180,8 @@ TEST(Zedrin, HelpAndVersion) {
     EXPECT_EQ(version.Out, "zedrin 1.2.0.0\n");
     const TRun help = RunCli({"--help"});
     EXPECT_EQ(help.Status, 0);
-    EXPECT_NE(help.Out.find("decompress IMAGE"), std::string::npos);
+    EXPECT_NE(help.Out.find("decompress "), std::string::npos);
+    EXPECT_NE(help.Out.find("Exit status"), std::string::npos);
     const TRun commandHelp = RunCli({"decompress", "--help"});
     EXPECT_EQ(commandHelp.Status, 0);
     EXPECT_NE(commandHelp.Out.find("--offset"), std::string::npos);
@@ -163,7 +197,8 @@ TEST(ShortRead, EndsDecompressWithTheFileAndTheReason) {
     const std::filesystem::path shortFile = "/sys/devices/system/cpu/online";
     std::error_code error;
     const auto size = std::filesystem::file_size(shortFile, error);
-    if (error || size <= ReadFile(shortFile).size()) GTEST_SKIP() << "no file here reads shorter than its size";
+    if (error || size <= ReadFile(shortFile).size())
+        GTEST_SKIP() << "no file here reads shorter than its size";
     const std::string out = (std::filesystem::temp_directory_path() / "zedrin-short-read.out").string();
     const TRun run = RunCli({"decompress", shortFile.string(), "-o", out});
     EXPECT_EQ(run.Status, 3);

@@ -1,0 +1,29 @@
+// The table of zedrin's subcommands and the form each subcommand's file follows.
+//
+// A subcommand's file defines one Define function. It declares the subcommand's operands and
+// options on command, bound to a state of the file's own, and returns what runs the subcommand
+// once the whole command line has been parsed into that state. Errors are thrown as TCliError.
+#pragma once
+
+#include <functional>
+#include <span>
+
+#include "CliSupport.h"
+
+namespace CLI {
+class App;
+}
+
+using TCommandRun = std::function<int(TCliStreams streams)>;
+
+struct TSubcommand {
+    const char* Name;
+    const char* Summary;  // one line, for zedrin --help
+    TCommandRun (*Define)(CLI::App& command);
+};
+
+// In the order zedrin --help lists them.
+std::span<const TSubcommand> Subcommands();
+
+TCommandRun DefineDecompress(CLI::App& command);
+TCommandRun DefineCompress(CLI::App& command);
