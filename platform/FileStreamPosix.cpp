@@ -1,5 +1,3 @@
-#include "FileStream.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,6 +9,7 @@
 #include <utility>
 
 #include "FileReplace.h"
+#include "FileStream.h"
 #include "FileStreamShared.h"
 
 using namespace FileStreamShared;
@@ -88,7 +87,8 @@ std::unique_ptr<TFile> TFile::Create(const std::string& fileName) {
         if (FilesOpenForReading().count({info.st_dev, info.st_ino}) != 0) RaiseCreateError(path, InUseReason);
         if (S_ISREG(info.st_mode)) {
             state->TargetFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-            if (state->TargetFd >= 0 && ::flock(state->TargetFd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            if (state->TargetFd >= 0 && ::flock(state->TargetFd, LOCK_EX | LOCK_NB) != 0 &&
+                errno == EWOULDBLOCK)
                 RaiseCreateError(path, InUseReason);
         }
     }

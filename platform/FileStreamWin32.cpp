@@ -1,49 +1,28 @@
-#include "FileStream.h"
-
 #include <windows.h>
 
+#include "FileReplace.h"
+#include "FileStream.h"
 #include "FileStreamShared.h"
+#include "Win32Text.h"
 
 using namespace FileStreamShared;
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    return wide;
-}
-
-std::string Reason(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring wide = n != 0 ? std::wstring(text, n) : L"error " + std::to_wstring(error);
-    if (text != nullptr) LocalFree(text);
-    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L'.'))
-        wide.pop_back();
-    const int len = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                        nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(len), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), len, nullptr,
-                        nullptr);
-    return utf8;
-}
+constexpr const char* NotRegularReason = "it is not a regular file";
 
 }  // namespace
 
 struct TFile::TState {
-    HANDLE Handle = INVALID_HANDLE_VALUE;
-    HANDLE TargetHandle = INVALID_HANDLE_VALUE;  // the old file, held unshared until it is replaced
-    std::wstring TempPath;
-    std::wstring TargetPath;
+    HANDLE Handle = INVALID_HANDLE_VALUE;  // an input
+    // An output: its content goes to a new file that replaces the old one at Close. TargetHandle
+    // holds the old file unshared, so that nobody opens it meanwhile.
+    std::unique_ptr<TFileReplacement> Output;
+    HANDLE TargetHandle = INVALID_HANDLE_VALUE;
 
     ~TState() {
         if (Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
         if (TargetHandle != INVALID_HANDLE_VALUE) CloseHandle(TargetHandle);
-        if (!TempPath.empty()) DeleteFileW(TempPath.c_str());
     }
 };
 
@@ -55,29 +34,28 @@ TFile::~TFile() = default;
 std::unique_ptr<TFile> TFile::OpenRead(const std::string& fileName) {
     const std::string path = FullPathOf(fileName);
     auto state = std::make_unique<TState>();
-    state->Handle = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (state->Handle == INVALID_HANDLE_VALUE) RaiseOpenError(path, Reason(GetLastError()));
+    // Others may read it too, but nobody may write it, or make it the output, while it is open.
+    state->Handle = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (state->Handle == INVALID_HANDLE_VALUE) RaiseOpenError(path, Win32Reason(GetLastError()));
+    // A device or a pipe has no size and no offsets: a command reads only files.
+    if (GetFileType(state->Handle) != FILE_TYPE_DISK) RaiseOpenError(path, NotRegularReason);
     return std::unique_ptr<TFile>(new TFile(path, std::move(state)));
 }
 
 std::unique_ptr<TFile> TFile::Create(const std::string& fileName) {
     const std::string path = FullPathOf(fileName);
     auto state = std::make_unique<TState>();
-    const std::wstring target = Wide(path);
-    // Opening the old file unshared fails while anyone, our own input included, holds it open.
-    state->TargetHandle = CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (state->TargetHandle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND)
-        RaiseCreateError(path, Reason(GetLastError()));
-    state->TempPath = target + L".zedrin-new";
-    state->TargetPath = target;
-    state->Handle = CreateFileW(state->TempPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (state->Handle == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        state->TempPath.clear();
-        RaiseCreateError(path, Reason(error));
+    try {
+        state->Output = std::make_unique<TFileReplacement>(path);
+    } catch (const TReplaceError& error) {
+        RaiseCreateError(path, error.what());
+    }
+    if (!state->Output->InPlace()) {
+        state->TargetHandle = CreateFileW(WideFromUtf8(state->Output->TargetPath()).c_str(), GENERIC_READ, 0,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (state->TargetHandle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND)
+            RaiseCreateError(path, Win32Reason(GetLastError()));
     }
     return std::unique_ptr<TFile>(new TFile(path, std::move(state)));
 }
@@ -108,32 +86,27 @@ void TFile::ReadExactly(void* buffer, std::int64_t count) {
 }
 
 void TFile::WriteExactly(const void* buffer, std::int64_t count) {
-    const auto* bytes = static_cast<const char*>(buffer);
-    while (count > 0) {
-        DWORD put = 0;
-        const DWORD want = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
-        if (!WriteFile(State->Handle, bytes, want, &put, nullptr) || put == 0)
-            throw TPlatformError(StreamWriteErrorText);
-        bytes += put;
-        count -= put;
+    if (count <= 0) return;
+    try {
+        State->Output->Write(buffer, static_cast<std::size_t>(count));
+    } catch (const TReplaceError&) {
+        throw TPlatformError(StreamWriteErrorText);
     }
 }
 
 void TFile::Close() {
     if (!State) return;
-    if (!State->TempPath.empty()) {
-        if (!FlushFileBuffers(State->Handle)) throw TPlatformError(StreamWriteErrorText);
-        CloseHandle(State->Handle);
-        State->Handle = INVALID_HANDLE_VALUE;
+    if (State->Output) {
+        // The old file must be let go of before the new one can take its name.
         if (State->TargetHandle != INVALID_HANDLE_VALUE) {
             CloseHandle(State->TargetHandle);
             State->TargetHandle = INVALID_HANDLE_VALUE;
         }
-        if (!MoveFileExW(State->TempPath.c_str(), State->TargetPath.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        try {
+            State->Output->Commit();
+        } catch (const TReplaceError&) {
             throw TPlatformError(StreamWriteErrorText);
-        State->TempPath.clear();
+        }
     }
     State.reset();
 }
-

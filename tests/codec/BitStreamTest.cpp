@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "TCODEC.h"
 
 namespace {
@@ -38,9 +40,9 @@ TEST(WriteBits, LaysBitsMostSignificantFirstAndFlushPadsWithZeros) {
     TBytes packed(4, 0xEE);
     TCODEC codec;
     codec.PackedData = packed;
-    const std::pair<std::uint32_t, std::uint8_t> calls[] = {{1, 8}, {0, 1}, {0, 2}, {0, 2}, {0, 2}, {0, 2},
-                                                             {0, 1}, {0, 2}, {1, 1}, {1, 1}, {1, 1}, {1, 1},
-                                                             {1, 1}, {1, 1}, {1, 1}};
+    const std::pair<std::uint32_t, std::uint8_t> calls[] = {{1, 8}, {0, 1}, {0, 2}, {0, 2}, {0, 2},
+                                                            {0, 2}, {0, 1}, {0, 2}, {1, 1}, {1, 1},
+                                                            {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}};
     for (const auto& [value, bits] : calls) codec.WriteBits(value, bits);
     codec.FlushBits();
     EXPECT_EQ(packed, (TBytes{0x01, 0x00, 0x0F, 0xE0}));
@@ -74,15 +76,24 @@ TEST(WriteBits, ThirtySixBitsTakeFiveBytesAndSixToReadBack) {
     EXPECT_EQ(reader.BytesPastEnd(), 0u);  // only the spare byte of the last pair lay beyond
 }
 
+// Bits above the count must not reach the bits still waiting in the buffer.
 TEST(WriteBits, IgnoresHighBitsAndZeroWidth) {
-    TBytes packed(2, 0x55);
-    TCODEC codec;
-    codec.PackedData = packed;
-    codec.WriteBits(0xFFFFFFFDu, 3);
-    codec.WriteBits(0xFFFFFFFFu, 0);
-    codec.FlushBits();
-    EXPECT_EQ(codec.PackedPos, 1u);
-    EXPECT_EQ(packed, (TBytes{0xA0, 0x55}));
+    struct {
+        std::vector<std::pair<std::uint32_t, std::uint8_t>> Calls;
+        TBytes Expected;
+    } const cases[] = {
+        {{{0xFFFFFFFDu, 3}, {0xFFFFFFFFu, 0}}, {0xA0, 0x55}},
+        {{{1, 1}, {0xFFFFFFF2u, 5}}, {0xC8, 0x55}},            // 1 10010, padded
+        {{{0x5, 3}, {0xFFFFFF3Cu, 8}, {0, 5}}, {0xA7, 0x80}},  // 101 00111100 00000
+    };
+    for (const auto& testCase : cases) {
+        TBytes packed(2, 0x55);
+        TCODEC codec;
+        codec.PackedData = packed;
+        for (const auto& [value, bits] : testCase.Calls) codec.WriteBits(value, bits);
+        codec.FlushBits();
+        EXPECT_EQ(packed, testCase.Expected);
+    }
 }
 
 TEST(FlushBits, StoresNothingAfterWholeBytes) {

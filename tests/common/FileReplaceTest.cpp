@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,7 +27,9 @@ std::string ReadText(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 mode_t ModeOf(const fs::path& path) {
     struct stat info {};
@@ -60,9 +62,10 @@ int InChild(const std::function<int()>& body, bool unprivileged = false) {
 class FileReplace : public testing::Test {
 protected:
     void SetUp() override {
-        Dir = fs::temp_directory_path() /
-              ("zedrin-replace-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-               std::to_string(::getpid()));
+        Dir =
+            fs::temp_directory_path() /
+            ("zedrin-replace-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "-" + std::to_string(::getpid()));
         fs::remove_all(Dir);
         fs::create_directories(Dir);
         fs::permissions(Dir, fs::perms::all);  // an unprivileged child may make files here
@@ -224,10 +227,10 @@ TEST_F(FileReplace, PermissionsAreHonouredAsAShellHonoursThem) {
         };
     };
     const int readOnlyStatus = InChild(refusal(readOnly, "Permission denied"), true);
-    const int lockedStatus = InChild(
-        refusal(locked / "out.bin",
-                "the folder '" + locked.string() + "' does not let a file be made in it: Permission denied"),
-        true);
+    const int lockedStatus =
+        InChild(refusal(locked / "out.bin", "the folder '" + locked.string() +
+                                                "' does not let a file be made in it: Permission denied"),
+                true);
     ::chmod(locked.c_str(), 0755);
     EXPECT_TRUE(WIFEXITED(readOnlyStatus) && WEXITSTATUS(readOnlyStatus) == 0) << readOnlyStatus;
     EXPECT_TRUE(WIFEXITED(lockedStatus) && WEXITSTATUS(lockedStatus) == 0) << lockedStatus;
