@@ -1,0 +1,56 @@
+#include "PngSheet.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr std::array<std::uint8_t, 8> PngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Six digits, taken whole or not at all.
+bool TryParseColour(std::string_view text, std::uint32_t& rgb) {
+    // Paint programs show colours as #RRGGBB, and our own messages do too.
+    if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+    if (text.size() != 6) return false;
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        const int digit = HexDigit(c);
+        if (digit < 0) return false;
+        value = value << 4 | static_cast<std::uint32_t>(digit);
+    }
+    rgb = value;
+    return true;
+}
+
+}  // namespace
+
+bool LooksLikePng(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= PngSignature.size() &&
+           std::equal(PngSignature.begin(), PngSignature.end(), bytes.begin());
+}
+
+bool TryParsePalette(std::string_view text, std::array<std::uint32_t, 4>& palette) {
+    std::array<std::uint32_t, 4> parsed{};
+    for (std::size_t c = 0; c < parsed.size(); ++c) {
+        const std::size_t comma = text.find(',');
+        const bool last = c + 1 == parsed.size();
+        if (last != (comma == std::string_view::npos)) return false;
+        if (!TryParseColour(text.substr(0, comma), parsed[c])) return false;
+        if (!last) text.remove_prefix(comma + 1);
+    }
+    palette = parsed;
+    return true;
+}
+
+std::string ColourText(std::uint32_t rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(rgb & 0xFFFFFF));
+    return text;
+}

@@ -1,0 +1,66 @@
+// Tile sheets: planar tiles as a PNG picture that ordinary paint programs open and save, and back.
+//
+// A sheet is a grid of cells of 8 x 8 pixels, Columns cells a row, filled in tile order; cells past
+// the last tile are colour 0. With the 8 x 16 layout a cell is 8 x 16 pixels and holds a tile pair,
+// the even tile above the odd one, as sprites of that size are drawn. The sheet is written as an
+// indexed PNG of 2 bits a pixel whose four palette entries are the four colours.
+//
+// The tile count. A sheet has whole rows of cells, so 20 tiles on 16 columns make 32 cells. The
+// writer records the tile count in a tEXt chunk with the keyword "Tiles" (the count in decimal),
+// and the reader takes that many tiles when the chunk is there and names no more tiles than the
+// sheet has cells; without it, every cell is a tile. So a stream taken out to a sheet, edited and
+// packed again keeps its tile count and fits where it was. A tile drawn into a cell beyond the
+// recorded count is not lost: every cell up to the last one that is not all colour 0 is taken.
+//
+// Reading takes any PNG a paint program saves. In an indexed PNG the palette index is the colour,
+// whatever colour the PNG's palette gives it. Any other PNG must use only the four colours of
+// TSheetOptions::Palette, and a pixel's place in it is its colour: grey of 1, 2 or 4 bits is first
+// scaled to 8 bits (a 2-bit grey PNG's levels are 00, 55, AA, FF, the four default colours); a
+// 16-bit sample v stands for the 8-bit value c when v == c * 257, the exact widening that paint
+// programs apply when they save 8-bit colours in 16 bits. Only opaque pixels are taken: see
+// PngSheetReader.cpp. The sheet's width in cells comes from the PNG, not from Columns.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "TCODEC.h"
+
+struct TSheetOptions {
+    std::array<std::uint32_t, 4> Palette = {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF};  // RRGGBB of colours 0-3
+    unsigned Columns = 16;  // cells a row; 1 to MaxSheetColumns, for writing only
+    bool Tall = false;      // the 8 x 16 layout
+};
+
+inline constexpr unsigned MaxSheetColumns = 4096;
+
+// A sheet that cannot be written or read. The text says what and where (a pixel's position is
+// (x, y) from the top left, counting from 0) but not the file's name, which the caller puts before it.
+class TSheetError : public std::runtime_error {
+public:
+    explicit TSheetError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// By the 8-byte signature that opens every PNG, whatever the file is called.
+bool LooksLikePng(std::span<const std::uint8_t> bytes);
+
+// "RRGGBB,RRGGBB,RRGGBB,RRGGBB" in hexadecimal digits of either case, each colour with or without a
+// leading '#'. Leaves palette as it was when text is not such a list.
+bool TryParsePalette(std::string_view text, std::array<std::uint32_t, 4>& palette);
+
+// The colour as "#RRGGBB", as messages about sheets print it.
+std::string ColourText(std::uint32_t rgb);
+
+// planarTiles: 16 bytes a tile; bytes after the last whole tile are left out. Returns the PNG file.
+// Refuses (TSheetError) a Columns of 0 or above MaxSheetColumns.
+TBytes WriteTileSheet(std::span<const std::uint8_t> planarTiles, const TSheetOptions& options);
+
+// Planar tiles, 16 bytes a tile, in sheet order. Refuses (TSheetError) whatever is not a sheet by
+// the rules above, and refuses a PNG that declares more than maxTiles cells before decoding it.
+TBytes ReadTileSheet(std::span<const std::uint8_t> pngBytes, const TSheetOptions& options,
+                     std::size_t maxTiles);

@@ -1,0 +1,574 @@
+#include <gtest/gtest.h>
+#include <spng.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "PngChunk.h"
+#include "PngSheet.h"
+
+namespace {
+
+using TPalette = std::array<std::uint32_t, 4>;
+const TPalette Greys = TSheetOptions{}.Palette;
+const TPalette Custom = {0x0F0F0F, 0x2038EC, 0xF0D0B0, 0xFC7460};
+
+enum : std::uint8_t {
+    Grey = SPNG_COLOR_TYPE_GRAYSCALE,
+    Rgb = SPNG_COLOR_TYPE_TRUECOLOR,
+    Indexed = SPNG_COLOR_TYPE_INDEXED,
+    GreyAlpha = SPNG_COLOR_TYPE_GRAYSCALE_ALPHA,
+    Rgba = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA,
+};
+
+std::uint32_t ChannelsOf(std::uint8_t colourType) {
+    return colourType == Rgba ? 4 : colourType == Rgb ? 3 : colourType == GreyAlpha ? 2 : 1;
+}
+
+// A PNG to be written by the library's encoder: samples as the PNG holds them, channels a pixel.
+struct TImage {
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+    std::uint8_t ColourType = Indexed;
+    std::uint8_t Depth = 8;
+    bool Interlaced = false;
+    std::vector<std::uint32_t> Samples;
+    std::optional<spng_trns> Key;
+    std::optional<std::string> TileCount;
+};
+
+TBytes Encode(const TImage& image) {
+    const std::uint32_t channels = ChannelsOf(image.ColourType);
+    const std::size_t rowBits = std::size_t{image.Width} * channels * image.Depth;
+    const std::size_t rowBytes = (rowBits + 7) / 8;
+    TBytes rows(rowBytes * image.Height, 0);
+    for (std::size_t i = 0; i < image.Samples.size(); ++i) {
+        const std::size_t row = i / (std::size_t{image.Width} * channels);
+        const std::size_t bit = i % (std::size_t{image.Width} * channels) * image.Depth;
+        std::uint8_t* at = rows.data() + row * rowBytes + bit / 8;
+        const std::uint32_t sample = image.Samples[i];
+        if (image.Depth == 16) {
+            const auto wide = static_cast<std::uint16_t>(sample);  // the encoder takes host order
+            std::memcpy(at, &wide, 2);
+        } else {
+            *at |= static_cast<std::uint8_t>(sample << (8 - image.Depth - bit % 8));
+        }
+    }
+
+    const std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> context(spng_ctx_new(SPNG_CTX_ENCODER),
+                                                                 spng_ctx_free);
+    spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr header{};
+    header.width = image.Width;
+    header.height = image.Height;
+    header.bit_depth = image.Depth;
+    header.color_type = image.ColourType;
+    header.interlace_method = image.Interlaced ? SPNG_INTERLACE_ADAM7 : SPNG_INTERLACE_NONE;
+    EXPECT_EQ(spng_set_ihdr(context.get(), &header), 0);
+    if (image.ColourType == Indexed) {
+        // A full palette, so that indices above 3 are valid PNG and only the sheet's rule refuses them.
+        spng_plte palette{};
+        palette.n_entries = 1u << image.Depth;
+        for (std::uint32_t i = 0; i < palette.n_entries; ++i)
+            palette.entries[i].red = static_cast<std::uint8_t>(i);
+        EXPECT_EQ(spng_set_plte(context.get(), &palette), 0);
+    }
+    if (image.Key) {
+        spng_trns key = *image.Key;  // the library takes it by a pointer to change
+        EXPECT_EQ(spng_set_trns(context.get(), &key), 0);
+    }
+    std::string count = image.TileCount.value_or("");
+    spng_text text{};
+    std::strcpy(text.keyword, "Tiles");
+    text.type = SPNG_TEXT;
+    text.length = count.size();
+    text.text = count.data();
+    if (image.TileCount) {
+        EXPECT_EQ(spng_set_text(context.get(), &text, 1), 0);
+    }
+    const int status =
+        spng_encode_image(context.get(), rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    EXPECT_EQ(status, 0) << spng_strerror(status);
+    std::size_t length = 0;
+    int error = 0;
+    auto* png = static_cast<std::uint8_t*>(spng_get_png_buffer(context.get(), &length, &error));
+    TBytes file(png, png + length);
+    std::free(png);
+    return file;
+}
+
+// Colours 0-3, row-major.
+struct TGrid {
+    std::uint32_t Width;
+    std::uint32_t Height;
+    std::vector<std::uint8_t> Colours;
+};
+
+// Colours drawn at random from those given.
+TGrid PatternGrid(std::uint32_t width, std::uint32_t height,
+                  std::vector<std::uint8_t> colours = {0, 1, 2, 3}) {
+    TGrid grid{width, height, {}};
+    std::minstd_rand random(width * 131 + height);
+    for (std::uint32_t i = 0; i < width * height; ++i)
+        grid.Colours.push_back(colours[random() % colours.size()]);
+    return grid;
+}
+
+// The grid in the given format: an index, a grey level at the PNG's depth, or the palette's colour.
+TImage ImageOf(const TGrid& grid, std::uint8_t colourType, std::uint8_t depth, const TPalette& palette,
+               bool interlaced = false) {
+    TImage image{grid.Width, grid.Height, colourType, depth, interlaced, {}, {}, {}};
+    const std::uint32_t top = (1u << depth) - 1;
+    for (const std::uint8_t colour : grid.Colours) {
+        const std::uint32_t rgb = palette[colour];
+        const std::uint32_t channels[3] = {rgb >> 16, rgb >> 8 & 0xFF, rgb & 0xFF};
+        if (colourType == Indexed) {
+            image.Samples.push_back(colour);
+            continue;
+        }
+        for (std::uint32_t c = 0; c < (colourType == Grey || colourType == GreyAlpha ? 1 : 3); ++c)
+            image.Samples.push_back(depth == 16 ? channels[c] * 257 : channels[c] * top / 255);
+        if (colourType == GreyAlpha || colourType == Rgba) image.Samples.push_back(top);
+    }
+    return image;
+}
+
+// The tiles of a grid cell by cell, left to right and top to bottom, or by pairs in the 8 x 16 layout.
+TBytes TilesOf(const TGrid& grid, bool tall = false) {
+    const std::uint32_t columns = grid.Width / 8;
+    TBytes tiles(std::size_t{columns} * (grid.Height / 8) * 16, 0);
+    for (std::size_t tile = 0; tile < tiles.size() / 16; ++tile) {
+        const std::size_t cell = tall ? tile / 2 : tile;
+        const std::size_t left = cell % columns * 8;
+        const std::size_t top = tall ? cell / columns * 16 + tile % 2 * 8 : cell / columns * 8;
+        for (std::size_t y = 0; y < 8; ++y) {
+            for (std::size_t x = 0; x < 8; ++x) {
+                const std::uint8_t colour = grid.Colours[(top + y) * grid.Width + left + x];
+                tiles[16 * tile + y] |= static_cast<std::uint8_t>((colour & 1) << (7 - x));
+                tiles[16 * tile + 8 + y] |= static_cast<std::uint8_t>((colour >> 1) << (7 - x));
+            }
+        }
+    }
+    return tiles;
+}
+
+TBytes RandomTiles(std::size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    TBytes tiles(count * 16);
+    for (auto& byte : tiles) byte = static_cast<std::uint8_t>(random());
+    return tiles;
+}
+
+std::uint32_t BigEndian(const std::uint8_t* at) {
+    return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 | at[3];
+}
+
+void PutBigEndian(std::uint8_t* at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+// Where the data of the first chunk of that type begins.
+std::size_t ChunkData(const TBytes& png, const char* type) {
+    for (std::size_t at = 8; at + 8 <= png.size(); at += 12 + BigEndian(&png[at]))
+        if (std::memcmp(&png[at + 4], type, 4) == 0) return at + 8;
+    ADD_FAILURE() << "no " << type << " chunk";
+    return 0;
+}
+
+// Flips a byte of a chunk's data (or, at offset length, of its checksum), then gives the chunk its
+// right checksum when keepCrcRight.
+TBytes Damaged(TBytes png, const char* type, std::size_t offset, bool keepCrcRight) {
+    const std::size_t data = ChunkData(png, type);
+    const std::uint32_t length = BigEndian(&png[data - 8]);
+    png[data + offset] ^= 0xFF;
+    if (keepCrcRight)
+        PutBigEndian(&png[data + length], PngChunkCrc(std::span(png).subspan(data - 4, length + 4)));
+    return png;
+}
+
+// A PNG that goes no further than its header, with a few bytes of no image after it.
+TBytes HeaderOnly(std::uint32_t width, std::uint32_t height) {
+    TBytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    png.resize(png.size() + 13, 0);
+    PutBigEndian(&png[16], width);
+    PutBigEndian(&png[20], height);
+    png[24] = 8;  // 8-bit grey
+    png.resize(png.size() + 4);
+    PutBigEndian(&png[29], PngChunkCrc(std::span(png).subspan(12, 17)));
+    const std::uint8_t idat[] = {0, 0, 0, 4, 'I', 'D', 'A', 'T', 1, 2, 3, 4, 5, 6, 7, 8};
+    png.insert(png.end(), std::begin(idat), std::end(idat));
+    return png;
+}
+
+std::string ReadError(const TBytes& png, const TSheetOptions& options = {}, std::size_t maxTiles = 4096) {
+    try {
+        ReadTileSheet(png, options, maxTiles);
+    } catch (const TSheetError& error) {
+        return error.what();
+    }
+    return "(taken)";
+}
+
+TEST(PngSheet, KnowsAPngByItsSignatureAlone) {
+    const TBytes sheet = WriteTileSheet(RandomTiles(1, 1), {});
+    EXPECT_TRUE(LooksLikePng(sheet));
+    EXPECT_TRUE(LooksLikePng(std::span(sheet).first(8)));
+    EXPECT_FALSE(LooksLikePng(std::span(sheet).first(7)));
+    EXPECT_FALSE(LooksLikePng({}));
+    for (std::size_t i = 0; i < 8; ++i) {
+        TBytes changed = sheet;
+        changed[i] ^= 0x20;
+        EXPECT_FALSE(LooksLikePng(changed)) << i;
+    }
+}
+
+TEST(PngSheet, ParsesFourColoursAndNothingElse) {
+    const struct {
+        const char* Text;
+        std::optional<TPalette> Palette;
+    } cases[] = {
+        {"000000,555555,AAAAAA,FFFFFF", Greys},         {"0f0f0f,2038ec,F0D0b0,#FC7460", Custom},
+        {"#0F0F0F,#2038EC,#F0D0B0,#FC7460", Custom},    {"000000,555555,AAAAAA", std::nullopt},
+        {"000000,555555,AAAAAA,FFFFFF,", std::nullopt}, {"000000,555555,AAAAAA,FFFFFF,000000", std::nullopt},
+        {"000000,555555,AAAAAA,FFFFF", std::nullopt},   {"000000,555555,AAAAAA,FFFFFFF", std::nullopt},
+        {"000000,555555,AAAAAA,FFFFFG", std::nullopt},  {"000000, 555555,AAAAAA,FFFFFF", std::nullopt},
+        {"000000,,AAAAAA,FFFFFF", std::nullopt},        {"000000,555555,AAAAAA,##FFFFFF", std::nullopt},
+        {"0x0000,555555,AAAAAA,FFFFFF", std::nullopt},  {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        TPalette palette = {1, 2, 3, 4};
+        EXPECT_EQ(TryParsePalette(c.Text, palette), c.Palette.has_value()) << c.Text;
+        EXPECT_EQ(palette, c.Palette.value_or(TPalette{1, 2, 3, 4})) << c.Text;
+    }
+}
+
+TEST(PngSheet, TakesEveryKindOfPngThatPaintProgramsSave) {
+    const struct {
+        const char* Name;
+        std::uint8_t ColourType;
+        std::uint8_t Depth;
+        bool Interlaced;
+        TPalette Palette;
+    } cases[] = {
+        {"indexed 1", Indexed, 1, false, Greys},
+        {"indexed 2", Indexed, 2, false, Greys},
+        {"indexed 4", Indexed, 4, false, Greys},
+        {"indexed 8", Indexed, 8, false, Custom},
+        {"grey 1", Grey, 1, false, Greys},
+        {"grey 2", Grey, 2, false, Greys},
+        {"grey 4", Grey, 4, false, Greys},
+        {"grey 8", Grey, 8, false, Greys},
+        {"grey 16", Grey, 16, false, Greys},
+        {"grey alpha 8", GreyAlpha, 8, false, Greys},
+        {"grey alpha 16", GreyAlpha, 16, false, Greys},
+        {"RGB 8", Rgb, 8, false, Custom},
+        {"RGB 16", Rgb, 16, false, Custom},
+        {"RGBA 8", Rgba, 8, false, Custom},
+        {"RGBA 16", Rgba, 16, false, Custom},
+        {"indexed 2 interlaced", Indexed, 2, true, Greys},
+        {"grey 1 interlaced", Grey, 1, true, Greys},
+        {"RGB 8 interlaced", Rgb, 8, true, Custom},
+        {"RGBA 16 interlaced", Rgba, 16, true, Custom},
+    };
+    for (const auto& c : cases) {
+        // A 1-bit PNG has two values: the indices 0 and 1, or black and white, colours 0 and 3 of the greys.
+        const std::vector<std::uint8_t> colours = c.Depth != 1 ? std::vector<std::uint8_t>{0, 1, 2, 3}
+                                                  : c.ColourType == Indexed ? std::vector<std::uint8_t>{0, 1}
+                                                                            : std::vector<std::uint8_t>{0, 3};
+        const TGrid grid = PatternGrid(24, 32, colours);
+        const TBytes png = Encode(ImageOf(grid, c.ColourType, c.Depth, c.Palette, c.Interlaced));
+        for (const bool tall : {false, true}) {
+            TSheetOptions options;
+            options.Palette = c.Palette;
+            options.Tall = tall;
+            try {
+                EXPECT_EQ(ReadTileSheet(png, options, 4096), TilesOf(grid, tall))
+                    << c.Name << (tall ? " 8x16" : "");
+            } catch (const TSheetError& error) {
+                ADD_FAILURE() << c.Name << ": " << error.what();
+            }
+        }
+    }
+}
+
+TEST(PngSheet, RefusesWhatIsNoSheetSayingWhatAndWhere) {
+    const TBytes good = Encode(ImageOf(PatternGrid(16, 16), Rgb, 8, Greys));
+    const auto withPixel = [](TImage image, std::size_t x, std::size_t y,
+                              std::vector<std::uint32_t> samples) {
+        std::copy(samples.begin(), samples.end(),
+                  image.Samples.begin() + (y * image.Width + x) * ChannelsOf(image.ColourType));
+        return Encode(image);
+    };
+    const TGrid grid = PatternGrid(16, 16);
+    TImage keyed = ImageOf(grid, Rgb, 8, Greys);
+    keyed.Key = spng_trns{};
+    keyed.Key->red = keyed.Key->green = keyed.Key->blue = 0xAA;
+    const std::size_t firstAa = std::find(grid.Colours.begin(), grid.Colours.end(), 2) - grid.Colours.begin();
+    TSheetOptions tall;
+    tall.Tall = true;
+    TSheetOptions twins;
+    twins.Palette = {0x000000, 0x555555, 0x555555, 0xFFFFFF};
+
+    const struct {
+        const char* Name;
+        TBytes Png;
+        TSheetOptions Options;
+        std::string Message;
+    } cases[] = {
+        {"no signature",
+         TBytes(good.begin() + 1, good.end()),
+         {},
+         "not a PNG: it does not begin with the PNG signature"},
+        {"index 4",
+         withPixel(ImageOf(grid, Indexed, 8, Greys), 13, 2, {4}),
+         {},
+         "pixel (13, 2) has palette index 4, and a sheet's colours are the indices 0 to 3"},
+        {"index 15 of 4 bits, interlaced",
+         withPixel(ImageOf(grid, Indexed, 4, Greys, true), 0, 15, {15}),
+         {},
+         "pixel (0, 15) has palette index 15, and a sheet's colours are the indices 0 to 3"},
+        {"colour outside the palette",
+         withPixel(ImageOf(grid, Rgb, 8, Greys), 5, 9, {0xFF, 0, 0}),
+         {},
+         "pixel (5, 9) has colour #FF0000, which is not one of the palette's four (#000000, #555555, "
+         "#AAAAAA, "
+         "#FFFFFF)"},
+        {"grey level outside the palette",
+         withPixel(ImageOf(grid, Grey, 8, Greys), 15, 15, {0x56}),
+         {},
+         "pixel (15, 15) has colour #565656, which is not one of the palette's four (#000000, #555555, "
+         "#AAAAAA, #FFFFFF)"},
+        {"16-bit value that no 8-bit value widens to",
+         withPixel(ImageOf(grid, Grey, 16, Greys), 3, 4, {0x5554}),
+         {},
+         "pixel (3, 4) has colour #555455545554, which is not one of the palette's four"},
+        {"erased pixel",
+         withPixel(ImageOf(grid, Rgba, 8, Greys), 1, 1, {0, 0, 0, 0}),
+         {},
+         "pixel (1, 1) of colour #000000 is not opaque (alpha 0 of 255), and a sheet's pixels must each have "
+         "one of the palette's four colours"},
+        {"nearly opaque pixel",
+         withPixel(ImageOf(grid, GreyAlpha, 16, Greys), 8, 0, {0xFFFF, 0xFFFE}),
+         {},
+         "pixel (8, 0) of colour #FFFFFFFFFFFF is not opaque (alpha 65534 of 65535)"},
+        {"transparent by the PNG's colour key",
+         Encode(keyed),
+         {},
+         "pixel (" + std::to_string(firstAa % 16) + ", " + std::to_string(firstAa / 16) +
+             ") of colour #AAAAAA is not opaque (alpha 0 of 255)"},
+        {"two colours alike", good, twins,
+         "the palette gives colours 1 and 2 the same #555555, so a PNG without a palette of its own cannot "
+         "tell "
+         "them apart"},
+        {"width not a multiple of 8",
+         Encode(ImageOf(PatternGrid(12, 8), Indexed, 2, Greys)),
+         {},
+         "the sheet is 12 x 8 pixels, and a sheet's width must be a multiple of 8 and its height of 8"},
+        {"height not a multiple of 8",
+         Encode(ImageOf(PatternGrid(8, 9), Indexed, 2, Greys)),
+         {},
+         "the sheet is 8 x 9 pixels, and a sheet's width must be a multiple of 8 and its height of 8"},
+        {"8x16 layout, height of 8", Encode(ImageOf(PatternGrid(16, 24), Indexed, 2, Greys)), tall,
+         "the sheet is 16 x 24 pixels, and a sheet's width must be a multiple of 8 and its height of 16 (the "
+         "8 x "
+         "16 layout)"},
+        {"cut in the header",
+         TBytes(good.begin(), good.begin() + 20),
+         {},
+         "the PNG is cut short (end of stream)"},
+        {"cut in the image",
+         TBytes(good.begin(), good.begin() + ChunkData(good, "IDAT") + 10),
+         {},
+         "the PNG is cut short"},
+        {"cut before its end chunk", TBytes(good.begin(), good.end() - 12), {}, "the PNG is cut short"},
+        {"header with a wrong checksum",
+         Damaged(good, "IHDR", 3, false),
+         {},
+         "the PNG cannot be read (invalid chunk checksum)"},
+        {"header checksum",
+         Damaged(good, "IHDR", 13, false),
+         {},
+         "the PNG cannot be read (invalid chunk checksum)"},
+        {"image with a wrong checksum", Damaged(good, "IDAT", 5, false), {}, "the PNG cannot be read ("},
+        {"image checksum",
+         Damaged(good, "IDAT", BigEndian(&good[ChunkData(good, "IDAT") - 8]), false),
+         {},
+         "the PNG cannot be read (invalid chunk checksum)"},
+        {"image data", Damaged(good, "IDAT", 0, true), {}, "the PNG cannot be read ("},
+        {"huge",
+         HeaderOnly(0x7FFFFFF8, 0x7FFFFFF8),
+         {},
+         "the sheet of 2147483640 x 2147483640 pixels holds 72057593501057025 tiles, more than the 4096 that "
+         "can "
+         "be taken"},
+        {"one row of tiles too many",
+         HeaderOnly(512, 520),
+         {},
+         "the sheet of 512 x 520 pixels holds 4160 tiles, more than the 4096 that can be taken"},
+    };
+    for (const auto& c : cases) {
+        const std::string message = ReadError(c.Png, c.Options);
+        EXPECT_EQ(message.substr(0, c.Message.size()), c.Message) << c.Name << ": " << message;
+    }
+}
+
+TEST(PngSheet, TakesAsManyTilesAsTheLimitAndNoMore) {
+    const TBytes png = Encode(ImageOf(PatternGrid(512, 512), Indexed, 2, Greys));
+    EXPECT_EQ(ReadTileSheet(png, {}, 4096).size(), 4096u * 16);
+    EXPECT_EQ(ReadError(png, {}, 4095),
+              "the sheet of 512 x 512 pixels holds 4096 tiles, more than the 4095 that can be taken");
+}
+
+// The sheet's record of its tile count is taken when it fits the sheet, and a tile drawn past it too.
+TEST(PngSheet, TakesTheTileCountThatTheSheetRecords) {
+    const TGrid blank{32, 16, std::vector<std::uint8_t>(32 * 16, 0)};
+    TGrid drawn = blank;
+    drawn.Colours[8 * 32 + 16 + 3] = 1;  // a pixel of tile 6 of 8
+    const struct {
+        const char* Name;
+        const TGrid& Grid;
+        std::optional<std::string> Record;
+        std::size_t Tiles;
+    } cases[] = {
+        {"no record", blank, std::nullopt, 8},
+        {"fewer than the cells", blank, "5", 5},
+        {"as many as the cells", blank, "8", 8},
+        {"none", blank, "0", 0},
+        {"more than the cells", blank, "9", 8},
+        {"not a number", blank, "5 tiles", 8},
+        {"signed", blank, "+5", 8},
+        {"a tile drawn past the record", drawn, "5", 7},
+        {"a tile drawn within the record", drawn, "7", 7},
+    };
+    for (const auto& c : cases) {
+        TImage image = ImageOf(c.Grid, Indexed, 2, Greys);
+        image.TileCount = c.Record;
+        const TBytes tiles = ReadTileSheet(Encode(image), {}, 4096);
+        const TBytes all = TilesOf(c.Grid);
+        EXPECT_EQ(tiles, TBytes(all.begin(), all.begin() + 16 * c.Tiles)) << c.Name;
+    }
+}
+
+struct TSheetPixels {
+    spng_ihdr Header{};
+    spng_plte Palette{};
+    std::vector<std::uint8_t> Rgb;  // 3 bytes a pixel
+    std::vector<spng_text> Texts;
+};
+
+TSheetPixels Decoded(const TBytes& png) {
+    TSheetPixels sheet;
+    const std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> context(spng_ctx_new(0), spng_ctx_free);
+    spng_set_png_buffer(context.get(), png.data(), png.size());
+    EXPECT_EQ(spng_get_ihdr(context.get(), &sheet.Header), 0);
+    EXPECT_EQ(spng_get_plte(context.get(), &sheet.Palette), 0);
+    std::size_t size = 0;
+    spng_decoded_image_size(context.get(), SPNG_FMT_RGB8, &size);
+    sheet.Rgb.resize(size);
+    EXPECT_EQ(spng_decode_image(context.get(), sheet.Rgb.data(), size, SPNG_FMT_RGB8, 0), 0);
+    return sheet;
+}
+
+std::uint32_t RgbAt(const TSheetPixels& sheet, std::size_t x, std::size_t y) {
+    const std::uint8_t* at = &sheet.Rgb[3 * (y * sheet.Header.width + x)];
+    return std::uint32_t{at[0]} << 16 | std::uint32_t{at[1]} << 8 | at[2];
+}
+
+TEST(PngSheet, WritesAnIndexedSheetOfTwoBitsWithTheFourColours) {
+    // Five tiles, each of one colour but its pixel (1, 0), which has colour 3.
+    TBytes tiles(5 * 16, 0);
+    for (std::size_t t = 0; t < 5; ++t) {
+        const std::uint8_t colour = static_cast<std::uint8_t>(t % 3);
+        for (std::size_t r = 0; r < 8; ++r) {
+            tiles[16 * t + r] = colour & 1 ? 0xFF : 0x00;
+            tiles[16 * t + 8 + r] = colour & 2 ? 0xFF : 0x00;
+        }
+        tiles[16 * t] |= 0x40;
+        tiles[16 * t + 8] |= 0x40;
+    }
+    const struct {
+        bool Tall;
+        std::uint32_t Width, Height;
+        std::vector<std::pair<std::size_t, std::size_t>> Corners;  // tile by tile, then the empty cells
+    } cases[] = {
+        {false, 16, 24, {{0, 0}, {8, 0}, {0, 8}, {8, 8}, {0, 16}, {8, 16}}},
+        {true, 16, 32, {{0, 0}, {0, 8}, {8, 0}, {8, 8}, {0, 16}, {0, 24}, {8, 16}, {8, 24}}},
+    };
+    for (const auto& c : cases) {
+        TSheetOptions options;
+        options.Palette = Custom;
+        options.Columns = 2;
+        options.Tall = c.Tall;
+        const TSheetPixels sheet = Decoded(WriteTileSheet(tiles, options));
+        EXPECT_EQ(sheet.Header.color_type, Indexed);
+        EXPECT_EQ(sheet.Header.bit_depth, 2);
+        EXPECT_EQ(sheet.Header.width, c.Width);
+        EXPECT_EQ(sheet.Header.height, c.Height);
+        ASSERT_EQ(sheet.Palette.n_entries, 4u);
+        for (std::size_t i = 0; i < 4; ++i) {
+            const spng_plte_entry& entry = sheet.Palette.entries[i];
+            EXPECT_EQ(std::uint32_t{entry.red} << 16 | std::uint32_t{entry.green} << 8 | entry.blue,
+                      Custom[i]);
+        }
+        for (std::size_t cell = 0; cell < c.Corners.size(); ++cell) {
+            const auto [x, y] = c.Corners[cell];
+            const bool empty = cell >= 5;
+            EXPECT_EQ(RgbAt(sheet, x, y), Custom[empty ? 0 : cell % 3]) << c.Tall << " " << cell;
+            EXPECT_EQ(RgbAt(sheet, x + 1, y), Custom[empty ? 0 : 3]) << c.Tall << " " << cell;
+            EXPECT_EQ(RgbAt(sheet, x + 7, y + 7), Custom[empty ? 0 : cell % 3]) << c.Tall << " " << cell;
+        }
+    }
+}
+
+TEST(PngSheet, ASheetReadsBackAsTheTilesItWasWrittenFrom) {
+    const struct {
+        std::size_t Tiles;
+        unsigned Columns;
+        bool Tall;
+        TPalette Palette;
+        std::uint32_t Width, Height;
+    } cases[] = {
+        {20, 16, false, Greys, 128, 16},      {0, 16, false, Greys, 128, 8},
+        {1, 16, false, Greys, 128, 8},        {16, 16, false, Greys, 128, 8},
+        {255, 16, false, Custom, 128, 128},   {20, 3, false, Greys, 24, 56},
+        {7, 1, false, Greys, 8, 56},          {21, 4, true, Greys, 32, 48},
+        {33, 16, true, Custom, 128, 32},      {0, 16, true, Greys, 128, 16},
+        {4096, 4096, false, Greys, 32768, 8}, {4096, 64, true, Custom, 512, 512},
+    };
+    for (const auto& c : cases) {
+        TSheetOptions options;
+        options.Palette = c.Palette;
+        options.Columns = c.Columns;
+        options.Tall = c.Tall;
+        const TBytes tiles = RandomTiles(c.Tiles, static_cast<unsigned>(c.Tiles + c.Columns));
+        TBytes withTail = tiles;
+        withTail.insert(withTail.end(), 15, 0xEE);  // not a whole tile, so not on the sheet
+        const TBytes png = WriteTileSheet(withTail, options);
+        const TSheetPixels sheet = Decoded(png);
+        EXPECT_EQ(sheet.Header.width, c.Width) << c.Tiles << " on " << c.Columns;
+        EXPECT_EQ(sheet.Header.height, c.Height) << c.Tiles << " on " << c.Columns;
+        EXPECT_EQ(ReadTileSheet(png, options, 4096), tiles) << c.Tiles << " on " << c.Columns;
+        EXPECT_EQ(WriteTileSheet(tiles, options), png) << "the same tiles give the same file";
+    }
+}
+
+TEST(PngSheet, RefusesToWriteAColumnCountOutOfRange) {
+    for (const unsigned columns : {0u, MaxSheetColumns + 1}) {
+        TSheetOptions options;
+        options.Columns = columns;
+        try {
+            WriteTileSheet(RandomTiles(2, 2), options);
+            ADD_FAILURE() << columns << " columns taken";
+        } catch (const TSheetError& error) {
+            EXPECT_EQ(error.what(), "a sheet has 1 to 4096 columns, not " + std::to_string(columns));
+        }
+    }
+}
+
+}  // namespace
