@@ -1,21 +1,11 @@
-#include "Clipboard.h"
-
-#include <cstring>
-
-#include "PlatformError.h"
-
-#ifdef _WIN32
-#include <windows.h>
-
-#include <QApplication>
-#include <QWidget>
-#else
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <cstring>
 
+#include "Clipboard.h"
 #include "CodePage1251.h"
-#endif
+#include "PlatformError.h"
 
 TClipboard& TClipboard::Instance() {
     static TClipboard clipboard;
@@ -25,61 +15,6 @@ TClipboard& TClipboard::Instance() {
 void TClipboard::EmptyOnFirstPut() {
     if (!Emptied) Clear();
 }
-
-#ifdef _WIN32
-
-namespace {
-
-// The clipboard's data belongs to a window: without one the system refuses every put.
-HWND OwnerWindow() {
-    QWidget* window = QApplication::activeWindow();
-    if (window == nullptr && !QApplication::topLevelWidgets().isEmpty())
-        window = QApplication::topLevelWidgets().first();
-    return window != nullptr ? reinterpret_cast<HWND>(window->winId()) : nullptr;
-}
-
-}  // namespace
-
-void TClipboard::Open() {
-    if (OpenCount == 0) {
-        if (RefuseOpenForTesting || !OpenClipboard(OwnerWindow()))
-            throw TPlatformError(CannotOpenClipboardText);
-        Emptied = false;
-    }
-    ++OpenCount;
-}
-
-void TClipboard::Close() {
-    if (OpenCount == 0) return;
-    if (--OpenCount == 0) CloseClipboard();
-}
-
-void TClipboard::Clear() {
-    TClipboardOpening opening;
-    EmptyClipboard();
-    Emptied = true;
-}
-
-void TClipboard::PutText8(std::string_view text) {
-    std::string withZero(text);
-    withZero.push_back('\0');
-    PutBlock(ClipboardFormatText, withZero.data(), withZero.size());
-}
-
-void TClipboard::PutBlock(unsigned format, const void* data, std::size_t size) {
-    TClipboardOpening opening;
-    EmptyOnFirstPut();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-    if (block == nullptr) throw TPlatformError("Out of memory");
-    std::memcpy(GlobalLock(block), data, size);
-    GlobalUnlock(block);
-    if (SetClipboardData(format, block) == nullptr) {
-        GlobalFree(block);
-        throw TPlatformError("Cannot put data on the clipboard");
-    }
-}
-
-#else
 
 void TClipboard::Open() {
     if (OpenCount == 0) {
@@ -131,5 +66,3 @@ void TClipboard::PutBlock(unsigned format, const void* data, std::size_t size) {
     }
     Changed = true;
 }
-
-#endif
