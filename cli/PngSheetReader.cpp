@@ -115,7 +115,7 @@ std::string PaletteText(const std::array<std::uint32_t, 4>& palette) {
 
 // A pixel of a grey or RGB image, each channel widened to 16 bits as a paint program widens 8-bit values.
 struct TWidePixel {
-    std::uint32_t Red, Green, Blue, Alpha;
+    std::uint32_t Red, Green, Blue;
 };
 
 // A pixel is opaque or it is refused: an erased or half-transparent pixel has none of the four colours
@@ -154,7 +154,7 @@ TColourGrid MatchedColours(const TSamples& samples, const spng_ihdr& header, con
             if (key != nullptr &&
                 (grey ? first == key->gray : first == key->red && second == key->green && third == key->blue))
                 opacity = 0;
-            const TWidePixel pixel{widen(first), widen(second), widen(third), opacity};
+            const TWidePixel pixel{widen(first), widen(second), widen(third)};
             if (opacity != maxSample)
                 throw TSheetError(PixelText(x, y) + " of colour " + colourText(pixel) +
                                   " is not opaque (alpha " + std::to_string(opacity) + " of " +
