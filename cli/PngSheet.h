@@ -17,8 +17,11 @@
 // TSheetOptions::Palette, and a pixel's place in it is its colour: grey of 1, 2 or 4 bits is first
 // scaled to 8 bits (a 2-bit grey PNG's levels are 00, 55, AA, FF, the four default colours); a
 // 16-bit sample v stands for the 8-bit value c when v == c * 257, the exact widening that paint
-// programs apply when they save 8-bit colours in 16 bits. Only opaque pixels are taken: see
-// PngSheetReader.cpp. The sheet's width in cells comes from the PNG, not from Columns.
+// programs apply when they save 8-bit colours in 16 bits. Samples are compared as they are stored,
+// with no gamma or colour profile applied, as a paint program's picker shows them. Only opaque pixels
+// are taken, and a pixel of the PNG's transparent colour (its tRNS key) is not opaque: see
+// PngSheetReader.cpp. A palette that gives two colours the same value cannot read such a PNG. The
+// sheet's width in cells comes from the PNG, not from Columns.
 #pragma once
 
 #include <array>

@@ -295,6 +295,13 @@ TEST(PngSheet, TakesEveryKindOfPngThatPaintProgramsSave) {
             }
         }
     }
+
+    // A sprite sheet whose colour 0 a paint program shows see-through: the index is still the colour.
+    const TGrid grid = PatternGrid(16, 8);
+    TImage sprites = ImageOf(grid, Indexed, 2, Greys);
+    sprites.Key = spng_trns{};
+    sprites.Key->n_type3_entries = 1;
+    EXPECT_EQ(ReadTileSheet(Encode(sprites), {}, 4096), TilesOf(grid));
 }
 
 TEST(PngSheet, RefusesWhatIsNoSheetSayingWhatAndWhere) {
