@@ -1,0 +1,38 @@
+// Finding the packed streams in an image: every offset of a range checked against the stream
+// rules, on every core for a large range, and each stream found tried against the coder.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "StreamRules.h"
+
+struct TScanOptions {
+    std::uint32_t MinTiles = 4;
+    bool All = false;  // list the candidates inside a stream already listed too
+    std::uint64_t From = 0;
+    std::uint64_t To = UINT64_MAX;  // the end of the image at most
+    unsigned Threads = 0;           // 0: one a core
+};
+
+struct TFoundStream {
+    std::uint64_t Offset;
+    TStreamFacts Facts;
+    bool Exact;  // Compress of its tiles gives back its very bytes
+};
+
+// Called on the scanning thread now and then with the offsets checked so far.
+using TScanProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+// The streams of image whose offsets lie in [From, To), in increasing order of offset. The streams
+// themselves may run on past To.
+std::vector<TFoundStream> ScanImage(std::span<const std::uint8_t> image, const TScanOptions& options,
+                                    const TScanProgress& progress = {});
+
+// Whether the default planner's Compress of the tiles of the stream that begins at data[0] gives
+// back exactly its bytes. It uses the codec's PrevRow: one call at a time, never beside a codec
+// operation on another thread.
+bool RecompressesExactly(std::span<const std::uint8_t> data, const TStreamFacts& facts,
+                         const TStreamRows& rows);
