@@ -1,11 +1,13 @@
 #include "CliSupport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <system_error>
 
 #include "FileReplace.h"
+#include "OffsetText.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -23,10 +25,6 @@ using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
-std::string ReadReason(std::FILE* file) {
-    return std::ferror(file) ? SystemReason(errno) : std::string("the file ends early");
-}
-
 void WriteAll(std::FILE* file, const std::uint8_t* data, std::size_t size, const std::string& name) {
     if ((size != 0 && std::fwrite(data, 1, size, file) != size) || std::fflush(file) != 0)
         throw TCliError(ExitFileError, "cannot write " + name + ": " + SystemReason(errno));
@@ -41,29 +39,21 @@ std::string Quoted(const fs::path& path) {
     return text;
 }
 
-std::uint64_t FileSizeOf(const fs::path& path) {
-    std::error_code error;
-    const std::uint64_t size = fs::file_size(path, error);
-    if (error) throw TCliError(ExitFileError, "cannot open " + Quoted(path) + ": " + error.message());
-    return size;
+std::int32_t ParseOffsetArgument(const std::string& text) {
+    std::int32_t offset;
+    if (!TryStrToOffset(text, offset))
+        throw TCliError(ExitBadInput, "invalid offset '" + text +
+                                          "': give it in decimal, or in hexadecimal after $, x or 0x");
+    if (offset >= 0) return offset;
+    if (text.find('-') != std::string::npos) throw TCliError(ExitBadInput, "offset " + text + " is negative");
+    // Hexadecimal from 80000000 on reads as negative, as the window reads it; no file position is.
+    throw TCliError(ExitBadInput, "offset " + text + " is beyond the largest offset, $7FFFFFFF");
 }
 
-TBytes ReadFileBytes(const fs::path& path, std::uint64_t offset, std::uint64_t maxBytes) {
-    TFilePtr file(std::fopen(path.string().c_str(), "rb"));
-    if (!file) throw TCliError(ExitFileError, "cannot open " + Quoted(path) + ": " + SystemReason(errno));
-    std::error_code error;
-    if (fs::is_directory(path, error))
-        throw TCliError(ExitFileError, "cannot open " + Quoted(path) + ": " + SystemReason(EISDIR));
-    if (offset != 0 && std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0)
-        throw TCliError(ExitFileError, "cannot read " + Quoted(path) + ": " + SystemReason(errno));
-    TBytes bytes(maxBytes);
-    const std::size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file.get());
-    if (got != bytes.size())
-        throw TCliError(ExitFileError, "cannot read " + Quoted(path) + ": " + ReadReason(file.get()));
-    return bytes;
-}
+bool GoesToStandardOutput(const std::string& output) { return output == "-" || IsStandardOutput(output); }
 
-void RefuseOutputOntoInput(const fs::path& input, const fs::path& output) {
+void RefuseOutputOntoInput(const std::string& input, const std::string& output) {
+    if (input == "-" || output == "-") return;
     std::error_code error;
     if (fs::equivalent(input, output, error))
         throw TCliError(ExitFileError,
@@ -91,4 +81,10 @@ void WriteOutput(const std::string& output, const std::uint8_t* data, std::size_
 void PrintLine(std::FILE* stream, const std::string& text) {
     std::fputs(text.c_str(), stream);
     std::fputc('\n', stream);
+}
+
+void RestartPrevRow() { std::fill(std::begin(PrevRow), std::end(PrevRow), 0xFF); }
+
+std::string Plural(std::uint64_t count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }

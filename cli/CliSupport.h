@@ -28,19 +28,31 @@ public:
 struct TCliStreams {
     std::FILE* Out;
     std::FILE* Err;
+    std::FILE* In = stdin;  // what "-" reads
 };
 
 std::string Quoted(const std::filesystem::path& path);
 
-// Reads up to maxBytes from offset on; fails when the file cannot be opened or read.
-TBytes ReadFileBytes(const std::filesystem::path& path, std::uint64_t offset, std::uint64_t maxBytes);
-std::uint64_t FileSizeOf(const std::filesystem::path& path);
+// An OFFSET of the command line, as the window reads it; an offset that is no number, or that the
+// reading makes negative, is bad input (1).
+std::int32_t ParseOffsetArgument(const std::string& text);
 
-// Refuses an output that is the input itself, under whatever name or link.
-void RefuseOutputOntoInput(const std::filesystem::path& input, const std::filesystem::path& output);
+// Whether output stands for standard output: "-", or a name of the very file that standard output
+// is. Data for it go to the stream already open, and the report to standard error.
+bool GoesToStandardOutput(const std::string& output);
+
+// Refuses an output that is the input itself, under whatever name or link ("-" is neither).
+void RefuseOutputOntoInput(const std::string& input, const std::string& output);
 
 // Writes data to output ("-" is standard output). A regular file is written beside its final
 // name and moved over it only when whole, so a failed write never leaves the user a cut file.
 void WriteOutput(const std::string& output, const std::uint8_t* data, std::size_t size, std::FILE* stdOut);
 
 void PrintLine(std::FILE* stream, const std::string& text);
+
+// Puts PrevRow back to the row of no colour that a run of the program starts with, so that a
+// decoding gives the same tiles whatever the codec did before it in the run.
+void RestartPrevRow();
+
+// "s" after a count other than one: "1 tile", "2 tiles".
+std::string Plural(std::uint64_t count, const char* noun);

@@ -4,33 +4,35 @@
 #include <algorithm>
 #include <memory>
 
+#include "OffsetText.h"
 #include "PackedFormat.h"
+#include "SheetArgs.h"
 #include "Subcommands.h"
+#include "TileSource.h"
 
 namespace {
 
 constexpr const char* CompressFooter =
-    "--verify is cheap next to the compression itself. --smallest prices the last tile too and lets\n"
-    "a segment open with a repeat of the row before it: other bytes than the window writes for the\n"
-    "same tiles, which they decode to.\n"
+    "TILES is a PNG tile sheet when it begins as one, whatever its name. --verify is cheap next to\n"
+    "the compression itself. --smallest prices the last tile too and lets a segment open with a\n"
+    "repeat of the row before it: other bytes than the window writes for the same tiles, which they\n"
+    "decode to. --asm writes the stream as .byte lines of 16 bytes for ca65 or asm6.\n"
     "\n"
     "Up to 15 bytes after the last whole tile are left out, with a note. The report gives the\n"
     "stream's length and its number of segments. It goes to standard output, or to standard error\n"
     "when the stream does.";
 
+constexpr std::uint32_t AsmBytesPerLine = 16;
+
 struct TCompressArgs {
     std::string Tiles;
     std::string Output;
+    TSheetArgs SheetArgs;
     bool Quiet = false;
     bool Verify = false;
     bool Smallest = false;
+    bool Asm = false;
 };
-
-constexpr std::uint64_t MaxTileBytes = PackedFormat::TileBytes * PackedFormat::MaxTiles;
-
-std::string Plural(std::uint64_t count, const char* noun) {
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
 
 std::uint32_t SegmentCount(const TCODEC& codec) {
     std::uint32_t count = 0;
@@ -38,7 +40,63 @@ std::uint32_t SegmentCount(const TCODEC& codec) {
     return count;
 }
 
+// Assembler source that both ca65 and asm6 take: a ';' comment and .byte lines.
+std::string AsmSource(const TBytes& stream, std::uint32_t tileCount) {
+    std::string text =
+        "; packed stream: " + Plural(tileCount, "tile") + ", " + Plural(stream.size(), "byte") + "\n";
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+        text += i % AsmBytesPerLine == 0 ? ".byte " : ",";
+        text += "$" + IntToHex(stream[i], 2);
+        if (i % AsmBytesPerLine == AsmBytesPerLine - 1 || i + 1 == stream.size()) text += "\n";
+    }
+    return text;
+}
+
+int RunCompress(const TCompressArgs& args, TCliStreams streams) {
+    const TSheetOptions sheetOptions = SheetOptionsOf(args.SheetArgs);
+    const std::string output = GoesToStandardOutput(args.Output) ? "-" : args.Output;
+    TInputFile input(args.Tiles, streams.In);
+    RefuseOutputOntoInput(args.Tiles, output);
+    // The tile count of a stream has 8 bits.
+    const TTilesRead read =
+        ReadTiles(input, PackedFormat::MaxTiles, "a packed stream carries at most", sheetOptions);
+    const auto tileCount = static_cast<std::uint32_t>(read.Tiles.size() / PackedFormat::TileBytes);
+    const TPacked packed = PackTiles(read.Tiles, args.Smallest);
+
+    if (args.Verify && !StreamGivesBack(packed.Stream, read.Tiles))
+        throw TCliError(ExitBadInput, "the stream made of " + input.Title() +
+                                          " does not decode to its tiles; nothing was written");
+    if (args.Asm) {
+        const std::string source = AsmSource(packed.Stream, tileCount);
+        WriteOutput(output, reinterpret_cast<const std::uint8_t*>(source.data()), source.size(), streams.Out);
+    } else {
+        WriteOutput(output, packed.Stream.data(), packed.Stream.size(), streams.Out);
+    }
+
+    if (read.Rest != 0)
+        std::fprintf(streams.Err,
+                     "zedrin: note: %s has %s after its last whole tile, left out of the stream\n",
+                     input.Title().c_str(), Plural(read.Rest, "byte").c_str());
+    if (!args.Quiet) {
+        std::FILE* reportStream = output == "-" ? streams.Err : streams.Out;
+        std::fprintf(reportStream, "Packed stream: %s, %s in %s%s\n",
+                     Plural(packed.Stream.size(), "byte").c_str(), Plural(tileCount, "tile").c_str(),
+                     Plural(packed.Segments, "segment").c_str(), args.Verify ? ", checked" : "");
+    }
+    return ExitDone;
+}
+
 }  // namespace
+
+TPacked PackTiles(const TBytes& tiles, bool smallest) {
+    TBytes raw = tiles;
+    const auto tileCount = static_cast<std::uint32_t>(tiles.size() / PackedFormat::TileBytes);
+    TBytes packed(PackedFormat::MaxPackedBytes(tileCount), 0);
+    const auto codec = std::make_unique<TCODEC>();
+    const auto size = static_cast<std::int32_t>(raw.size());
+    packed.resize(smallest ? codec->CompressSmallest(raw, packed, size) : codec->Compress(raw, packed, size));
+    return {packed, SegmentCount(*codec)};
+}
 
 bool StreamGivesBack(const TBytes& packed, std::span<const std::uint8_t> tiles) {
     // The stream's first row is never a repeat, so the previous row left by the compression does
@@ -51,64 +109,24 @@ bool StreamGivesBack(const TBytes& packed, std::span<const std::uint8_t> tiles) 
            decoder->StreamLength() == packed.size() && decoder->BytesPastEnd() == 0;
 }
 
-namespace {
-
-int RunCompress(const TCompressArgs& args, TCliStreams streams) {
-    const std::string* output = &args.Output;
-    const std::filesystem::path input(args.Tiles);
-    const std::uint64_t size = FileSizeOf(input);
-    const std::uint64_t tileBytes = size - size % PackedFormat::TileBytes;
-    // The tile count of a stream has 8 bits.
-    if (tileBytes > MaxTileBytes)
-        throw TCliError(
-            ExitBadInput,
-            Quoted(input) + " holds " + Plural(tileBytes / PackedFormat::TileBytes, "whole tile") + " (" +
-                std::to_string(tileBytes) + " bytes); a packed stream carries at most " +
-                std::to_string(PackedFormat::MaxTiles) + " (" + std::to_string(MaxTileBytes) + " bytes)");
-    if (*output != "-") RefuseOutputOntoInput(input, *output);
-
-    TBytes raw = ReadFileBytes(input, 0, size);
-    const auto tileCount = static_cast<std::uint32_t>(tileBytes / PackedFormat::TileBytes);
-    TBytes packed(PackedFormat::MaxPackedBytes(tileCount), 0);
-    const auto codec = std::make_unique<TCODEC>();
-    const auto inputSize = static_cast<std::int32_t>(size);
-    packed.resize(args.Smallest ? codec->CompressSmallest(raw, packed, inputSize)
-                                : codec->Compress(raw, packed, inputSize));
-
-    if (args.Verify && !StreamGivesBack(packed, std::span(raw.data(), tileBytes)))
-        throw TCliError(ExitBadInput, "the stream made of " + Quoted(input) +
-                                          " does not decode to its tiles; nothing was written");
-    WriteOutput(*output, packed.data(), packed.size(), streams.Out);
-
-    if (const std::uint64_t rest = size - tileBytes; rest != 0)
-        std::fprintf(streams.Err,
-                     "zedrin: note: %s has %s after its last whole tile, left out of the stream\n",
-                     Quoted(input).c_str(), Plural(rest, "byte").c_str());
-    if (!args.Quiet) {
-        std::FILE* reportStream = *output == "-" ? streams.Err : streams.Out;
-        std::fprintf(reportStream, "Packed stream: %s, %s in %s%s\n", Plural(packed.size(), "byte").c_str(),
-                     Plural(tileCount, "tile").c_str(), Plural(SegmentCount(*codec), "segment").c_str(),
-                     args.Verify ? ", checked" : "");
-    }
-    return ExitDone;
-}
-
-}  // namespace
-
 TCommandRun DefineCompress(CLI::App& command) {
     const auto args = std::make_shared<TCompressArgs>();
     command.footer(CompressFooter);
-    command.add_option("TILES", args->Tiles, "planar tiles, 16 bytes a tile, at most 255 tiles (4080 bytes)")
+    command
+        .add_option("TILES", args->Tiles,
+                    "planar tiles, 16 bytes a tile, at most 255 (4080 bytes), or a PNG tile sheet; '-': "
+                    "standard input")
         ->type_name("")
         ->required();
     command
-        .add_option("-o,--output", args->Output,
-                    "the file for the stream ('-': standard output); not TILES itself")
+        .add_option("-o,--output", args->Output, "the file for the stream ('-': standard output); not TILES")
         ->type_name("OUT")
         ->required();
+    AddSheetOptions(command, args->SheetArgs, false);
     command.add_flag("-q,--quiet", args->Quiet, "print no report");
     command.add_flag("--verify", args->Verify,
                      "check that the stream decodes to the tiles before writing it");
     command.add_flag("--smallest", args->Smallest, "the shortest stream the format allows");
+    command.add_flag("--asm", args->Asm, "write the stream as assembler source");
     return [args](TCliStreams streams) { return RunCompress(*args, streams); };
 }

@@ -1,22 +1,39 @@
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 
+#include "InputFile.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
 #include "Report.h"
+#include "SheetArgs.h"
 #include "Subcommands.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr const char* DecompressFooter =
-    "At most 16383 bytes are read from OFFSET on. The report gives the bytes the stream took and\n"
-    "the interval of IMAGE it occupies. It goes to standard output, or to standard error when the\n"
-    "tiles do.";
+    "At most 16383 bytes are read from each OFFSET on. With several offsets, OUT (and SHEET) is a\n"
+    "folder, where each stream's tiles go to a file named by its offset in hexadecimal (004400.chr),\n"
+    "or a name with {offset} in it, which is replaced by the same digits. Each decoding starts\n"
+    "from the state of a fresh run, so a batch gives what separate runs give.\n"
+    "\n"
+    "The report gives the bytes the stream took and the interval of IMAGE it occupies. It goes to\n"
+    "standard output, or to standard error when the tiles do.";
+
+constexpr const char* OffsetMark = "{offset}";
 
 struct TDecompressArgs {
     std::string Image;
-    std::string Offset = "$0";
+    std::vector<std::string> Offsets;
     std::string Output;
+    std::string Sheet;
+    TSheetArgs SheetArgs;
     bool Quiet = false;
 };
 
@@ -27,38 +44,163 @@ std::string ReportLines(std::int32_t offset, std::uint32_t consumed) {
     return text + "\n";
 }
 
-int RunDecompress(const TDecompressArgs& args, TCliStreams streams) {
-    const std::filesystem::path image(args.Image);
-    const std::string& offsetText = args.Offset;
-    std::int32_t offset;
-    if (!TryStrToOffset(offsetText, offset))
-        throw TCliError(ExitBadInput, "invalid offset '" + offsetText +
-                                          "': give it in decimal, or in hexadecimal after $, x or 0x");
+// Where the file of the stream at offset goes: OUT itself for a lone offset, otherwise in the
+// folder OUT or by the pattern OUT.
+class TOutputNames {
+public:
+    TOutputNames(const std::string& given, bool batch, const char* option, const char* ending)
+        : Given(given), Ending(ending) {
+        Patterned = given.find(OffsetMark) != std::string::npos;
+        std::error_code error;
+        InFolder = !Patterned && given != "-" && fs::is_directory(given, error);
+        if (batch && !Patterned && !InFolder)
+            throw TCliError(ExitUsage, std::string("with several offsets, ") + option +
+                                           " names a folder or a name with {offset} in it; try 'zedrin "
+                                           "decompress --help'");
+    }
 
-    const std::uint64_t size = FileSizeOf(image);
-    if (offset < 0 || static_cast<std::uint64_t>(offset) >= size)
-        throw TCliError(ExitBadInput, "offset " + offsetText + " lies outside " + Quoted(image) + " (" +
-                                          std::to_string(size) + " bytes)");
-    if (args.Output != "-") RefuseOutputOntoInput(image, args.Output);
+    std::string For(std::int32_t offset) const {
+        const std::string digits = IntToHex(static_cast<std::uint32_t>(offset), 6);
+        if (InFolder) return (fs::path(Given) / (digits + Ending)).string();
+        if (!Patterned) return GoesToStandardOutput(Given) ? "-" : Given;
+        std::string name = Given;
+        for (std::size_t at; (at = name.find(OffsetMark)) != std::string::npos;)
+            name.replace(at, std::char_traits<char>::length(OffsetMark), digits);
+        return name;
+    }
 
-    const std::uint64_t remaining = size - static_cast<std::uint64_t>(offset);
-    TBytes packed = ReadFileBytes(image, static_cast<std::uint64_t>(offset),
-                                  std::min<std::uint64_t>(remaining, PackedFormat::ReadWindowBytes));
+private:
+    std::string Given;
+    const char* Ending;
+    bool Patterned;
+    bool InFolder;
+};
+
+// The read window of every offset, found in one pass over the input, so that a stream is read
+// once and no further than the last window. An offset whose window is missing lies at or past the
+// input's end.
+std::map<std::int32_t, TBytes> ReadWindows(TInputFile& input, const std::set<std::int32_t>& offsets) {
+    std::map<std::int32_t, TBytes> windows;
+    TBytes buffer;  // the input from bufferStart up to its position
+    std::uint64_t bufferStart = 0;
+    for (const std::int32_t offset : offsets) {
+        const auto at = static_cast<std::uint64_t>(offset);
+        const std::uint64_t end = bufferStart + buffer.size();
+        if (at >= end) {
+            buffer.clear();
+            bufferStart = end + input.Skip(at - end);
+            if (bufferStart < at) break;
+        } else {
+            buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(at - bufferStart));
+            bufferStart = at;
+        }
+        if (buffer.size() < PackedFormat::ReadWindowBytes) {
+            const TBytes more = input.Read(PackedFormat::ReadWindowBytes - buffer.size());
+            buffer.insert(buffer.end(), more.begin(), more.end());
+        }
+        if (buffer.empty()) break;
+        windows.emplace(offset, buffer);
+    }
+    return windows;
+}
+
+struct TDecoded {
+    TBytes Tiles;
+    std::uint32_t Consumed;
+    std::uint32_t PastEnd;
+};
+
+TDecoded Decode(TBytes window) {
     TBytes raw(PackedFormat::ReadWindowBytes, 0);
     const auto codec = std::make_unique<TCODEC>();
-    const TDecompressCounts counts = codec->Decompress(packed, raw);
+    RestartPrevRow();
+    const TDecompressCounts counts = codec->Decompress(window, raw);
+    raw.resize(counts.Produced);
+    return {raw, counts.Consumed, codec->BytesPastEnd()};
+}
 
-    WriteOutput(args.Output, raw.data(), counts.Produced, streams.Out);
-
-    if (const std::uint32_t pastEnd = codec->BytesPastEnd(); pastEnd != 0)
-        std::fprintf(streams.Err,
-                     "zedrin: warning: the stream runs %u byte%s past the end of %s; they were read as 0\n",
-                     pastEnd, pastEnd == 1 ? "" : "s", Quoted(image).c_str());
-    if (!args.Quiet) {
-        std::FILE* reportStream = args.Output == "-" ? streams.Err : streams.Out;
-        std::fputs(ReportLines(offset, counts.Consumed).c_str(), reportStream);
+void WriteOne(const TDecompressArgs& args, const TInputFile& input, std::int32_t offset, const TBytes& window,
+              const TOutputNames& tileNames, const std::optional<TOutputNames>& sheetNames, bool batch,
+              TCliStreams streams) {
+    const std::string tilesOut = tileNames.For(offset);
+    RefuseOutputOntoInput(args.Image, tilesOut);
+    std::string sheetOut;
+    if (sheetNames) {
+        sheetOut = sheetNames->For(offset);
+        RefuseOutputOntoInput(args.Image, sheetOut);
+        if (sheetOut == "-" && tilesOut == "-")
+            throw TCliError(ExitUsage, "the tiles and the sheet cannot both go to standard output");
     }
-    return ExitDone;
+
+    const TDecoded decoded = Decode(window);
+    TBytes sheet;
+    if (sheetNames) sheet = WriteTileSheet(decoded.Tiles, SheetOptionsOf(args.SheetArgs));
+    WriteOutput(tilesOut, decoded.Tiles.data(), decoded.Tiles.size(), streams.Out);
+    if (sheetNames) WriteOutput(sheetOut, sheet.data(), sheet.size(), streams.Out);
+
+    if (decoded.PastEnd != 0) {
+        const std::string where = batch ? " at $" + IntToHex(static_cast<std::uint32_t>(offset), 6) : "";
+        std::fprintf(streams.Err,
+                     "zedrin: warning: the stream%s runs %s past the end of %s; they were read as 0\n",
+                     where.c_str(), Plural(decoded.PastEnd, "byte").c_str(), input.Title().c_str());
+    }
+    if (!args.Quiet) {
+        std::FILE* reportStream = tilesOut == "-" || sheetOut == "-" ? streams.Err : streams.Out;
+        std::fputs(ReportLines(offset, decoded.Consumed).c_str(), reportStream);
+    }
+}
+
+int RunDecompress(TDecompressArgs& args, TCliStreams streams) {
+    if (args.Offsets.empty()) args.Offsets = {"$0"};
+    const bool batch = args.Offsets.size() > 1;
+    const TOutputNames tileNames(args.Output, batch, "-o", ".chr");
+    std::optional<TOutputNames> sheetNames;
+    if (!args.Sheet.empty()) {
+        sheetNames.emplace(args.Sheet, batch, "--png", ".png");
+        SheetOptionsOf(args.SheetArgs);
+    }
+
+    std::vector<std::optional<std::int32_t>> offsets;
+    std::vector<std::string> offsetFaults;
+    std::set<std::int32_t> valid;
+    for (const std::string& text : args.Offsets) {
+        try {
+            offsets.push_back(ParseOffsetArgument(text));
+            valid.insert(*offsets.back());
+            offsetFaults.emplace_back();
+        } catch (const TCliError& error) {
+            offsets.emplace_back();
+            offsetFaults.emplace_back(error.what());
+        }
+    }
+
+    int status = ExitDone;
+    const auto fail = [&](const TCliError& error) {
+        std::fprintf(streams.Err, "zedrin: %s\n", error.what());
+        status = std::max<int>(status, error.Status);
+    };
+    // A lone offset is refused before the image is opened, as it always was.
+    if (!batch && !offsets[0]) throw TCliError(ExitBadInput, offsetFaults[0]);
+
+    TInputFile input(args.Image, streams.In);
+    const std::map<std::int32_t, TBytes> windows = ReadWindows(input, valid);
+    const std::uint64_t inputSize = input.Size().value_or(input.Position());
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        try {
+            if (!offsets[i]) throw TCliError(ExitBadInput, offsetFaults[i]);
+            const auto window = windows.find(*offsets[i]);
+            if (window == windows.end())
+                throw TCliError(ExitBadInput, "offset " + args.Offsets[i] + " lies outside " + input.Title() +
+                                                  " (" + std::to_string(inputSize) + " bytes)");
+            WriteOne(args, input, *offsets[i], window->second, tileNames, sheetNames, batch, streams);
+        } catch (const TCliError& error) {
+            if (!batch) throw;
+            fail(error);
+        } catch (const TSheetError& error) {
+            fail(TCliError(ExitBadInput, "cannot make the sheet: " + std::string(error.what())));
+        }
+    }
+    return status;
 }
 
 }  // namespace
@@ -66,16 +208,21 @@ int RunDecompress(const TDecompressArgs& args, TCliStreams streams) {
 TCommandRun DefineDecompress(CLI::App& command) {
     const auto args = std::make_shared<TDecompressArgs>();
     command.footer(DecompressFooter);
-    command.add_option("IMAGE", args->Image, "the file that holds the stream")->type_name("")->required();
+    command.add_option("IMAGE", args->Image, "the file that holds the streams ('-': standard input)")
+        ->type_name("")
+        ->required();
     command
-        .add_option("-s,--offset", args->Offset,
-                    "where the stream begins: decimal, or hexadecimal after $, x or 0x (default $0)")
-        ->type_name("OFFSET");
+        .add_option("-s,--offset", args->Offsets,
+                    "where a stream begins: decimal, or hexadecimal after $, x or 0x (default $0); "
+                    "give it again for more streams")
+        ->type_name("OFFSET")
+        ->allow_extra_args(false);
     command
-        .add_option("-o,--output", args->Output,
-                    "the file for the tiles ('-': standard output); not IMAGE itself")
+        .add_option("-o,--output", args->Output, "the file for the tiles ('-': standard output); not IMAGE")
         ->type_name("OUT")
         ->required();
+    command.add_option("--png", args->Sheet, "also write the tiles as a PNG tile sheet")->type_name("SHEET");
+    AddSheetOptions(command, args->SheetArgs, true);
     command.add_flag("-q,--quiet", args->Quiet, "print no report");
     return [args](TCliStreams streams) { return RunDecompress(*args, streams); };
 }

@@ -4,7 +4,10 @@ namespace {
 
 constexpr TSubcommand Table[] = {
     {"decompress", "decode the packed stream at each OFFSET of IMAGE into planar tiles", DefineDecompress},
-    {"compress", "code up to 255 planar tiles as one packed stream", DefineCompress},
+    {"compress", "code up to 255 tiles, planar or a PNG sheet, as one packed stream", DefineCompress},
+    {"convert", "turn planar tiles into a PNG tile sheet and back", DefineConvert},
+    {"insert", "put a packed stream into an image where it fits, checked before anything is written",
+     DefineInsert},
 };
 
 }  // namespace

@@ -27,3 +27,5 @@ std::span<const TSubcommand> Subcommands();
 
 TCommandRun DefineDecompress(CLI::App& command);
 TCommandRun DefineCompress(CLI::App& command);
+TCommandRun DefineConvert(CLI::App& command);
+TCommandRun DefineInsert(CLI::App& command);

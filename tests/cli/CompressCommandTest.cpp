@@ -40,14 +40,18 @@ TEST_F(CompressCommand, StreamToStandardOutputSendsTheReportToStandardError) {
 }
 
 TEST_F(CompressCommand, BytesAfterTheLastWholeTileAreLeftOutWithANote) {
-    for (const std::size_t rest : {std::size_t{1}, std::size_t{15}}) {
-        TBytes bytes = ZeroTile;
+    const struct {
+        std::size_t Tiles, Rest;
+    } cases[] = {{1, 1}, {1, 15}, {255, 1}, {255, 15}};  // the last two: 4081 and 4095 bytes
+    for (const auto& [tiles, rest] : cases) {
+        TBytes bytes(tiles * 16, 0);
         bytes.insert(bytes.end(), rest, 0xEE);
         WriteFile(Tiles, bytes);
-        const TRun run = RunCli({"compress", Tiles.string(), "-q", "-o", Out.string()});
+        const TRun run = RunCli({"compress", Tiles.string(), "--verify", "-o", Out.string()});
         ASSERT_EQ(run.Status, 0) << run.Err;
-        EXPECT_EQ(ReadFile(Out), ZeroTileStream);
-        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Out, "Packed stream: " + std::to_string(fs::file_size(Out)) + " bytes, " +
+                               std::to_string(tiles) + " tile" + (tiles == 1 ? "" : "s") +
+                               " in 1 segment, checked\n");
         EXPECT_EQ(run.Err, "zedrin: note: '" + Tiles.string() + "' has " + std::to_string(rest) + " byte" +
                                (rest == 1 ? "" : "s") +
                                " after its last whole tile, left out of the stream\n");
@@ -189,7 +193,7 @@ TEST_F(CompressCommand, FailuresNameTheFileAndWriteNothing) {
 }
 
 TEST(Zedrin, HelpListsCompress) {
-    EXPECT_NE(RunCli({"--help"}).Out.find("code up to 255 planar tiles"), std::string::npos);
+    EXPECT_NE(RunCli({"--help"}).Out.find("code up to 255 tiles"), std::string::npos);
     const TRun help = RunCli({"compress", "--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("--verify"), std::string::npos);

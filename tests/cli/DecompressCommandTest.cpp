@@ -11,13 +11,11 @@ namespace fs = std::filesystem;
 const TBytes Checkerboard = {0x01, 0x03, 0x60, 0x07, 0xF0};  // one tile of 0 1 0 1 ..., 5 bytes
 const TBytes CheckerboardTile = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0, 0, 0, 0, 0, 0, 0, 0};
 
-void ResetPrevRow() { std::fill(std::begin(PrevRow), std::end(PrevRow), 0xFF); }
-
 class DecompressCommand : public TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        ResetPrevRow();
+        RestartPrevRow();
         Image = Dir / "image.bin";
         TBytes bytes(0x1A2B, 0x11);
         bytes.insert(bytes.end(), Checkerboard.begin(), Checkerboard.end());
@@ -31,7 +29,7 @@ TBytes DecodeWindow(const TBytes& image, std::size_t offset) {
     TBytes packed(image.begin() + static_cast<std::ptrdiff_t>(offset),
                   image.begin() + static_cast<std::ptrdiff_t>(offset + length));
     TBytes raw(PackedFormat::ReadWindowBytes);
-    ResetPrevRow();
+    RestartPrevRow();
     TCODEC codec;
     raw.resize(codec.Decompress(packed, raw).Produced);
     return raw;
@@ -43,7 +41,7 @@ TEST_F(DecompressCommand, DecodesAtOffsetsOfRealImages) {
         const TBytes image = ReadFile(entry.path());
         for (const std::size_t offset : {std::size_t{0}, std::size_t{16}, std::size_t{0x1A2B},
                                          image.size() - 8192, image.size() - 3, image.size() - 1}) {
-            ResetPrevRow();
+            RestartPrevRow();
             const fs::path out = Dir / "tiles.chr";
             const TRun run = RunCli({"decompress", entry.path().string(), "--offset", std::to_string(offset),
                                      "-o", out.string()});
@@ -117,7 +115,19 @@ TEST_F(DecompressCommand, FailuresNameTheFileAndWriteNothing) {
         {"negative offset",
          {"decompress", image, "-s", "-1", "-o", out.string()},
          1,
-         "zedrin: offset -1 lies outside"},
+         "zedrin: offset -1 is negative\n"},
+        {"offset that reads as negative",
+         {"decompress", image, "-s", "$80000000", "-o", out.string()},
+         1,
+         "zedrin: offset $80000000 is beyond the largest offset, $7FFFFFFF\n"},
+        {"several offsets into one file",
+         {"decompress", image, "-s", "0", "-s", "1", "-o", out.string()},
+         2,
+         "zedrin: with several offsets, -o names a folder or a name with {offset} in it"},
+        {"offset past the end of a stream",
+         {"decompress", "-", "-s", "5", "-o", out.string()},
+         1,
+         "zedrin: offset 5 lies outside standard input (0 bytes)\n"},
         {"offset at the size",
          {"decompress", image, "-s", "6704", "-o", out.string()},
          1,
@@ -172,6 +182,61 @@ TEST_F(DecompressCommand, FailuresNameTheFileAndWriteNothing) {
     }
     // No temporary file is left behind by a failed write.
     EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 3);
+}
+
+// A stream whose first row repeats the row before it: what it decodes to shows what PrevRow held.
+const TBytes RepeatsTheRowBefore = {0x01, 0xFF, 0x80};
+
+TEST_F(DecompressCommand, BatchWritesAFilePerOffsetAsSeparateRunsWould) {
+    TBytes bytes = ReadFile(Image);
+    bytes.insert(bytes.end(), RepeatsTheRowBefore.begin(), RepeatsTheRowBefore.end());  // at $1A30
+    WriteFile(Image, bytes);
+    const fs::path folder = Dir / "tiles";
+    fs::create_directory(folder);
+    const struct {
+        const char* Name;
+        std::string Output;
+        fs::path First, Second;
+    } cases[] = {
+        {"folder", folder.string(), folder / "001A2B.chr", folder / "001A30.chr"},
+        {"pattern", (Dir / "bank-{offset}.bin").string(), Dir / "bank-001A2B.bin", Dir / "bank-001A30.bin"},
+    };
+    for (const auto& test : cases) {
+        const TRun run = RunCli({"decompress", Image.string(), "-s", "$1A2B", "-s", "$FFFFFFFF", "-s", "6704",
+                                 "-o", test.Output});
+        EXPECT_EQ(run.Status, 1) << test.Name;
+        EXPECT_EQ(ReadFile(test.First), CheckerboardTile) << test.Name;
+        // Not the checkerboard's last row: the decoding started from the row of no colour.
+        EXPECT_EQ(ReadFile(test.Second), TBytes(16, 0xFF)) << test.Name;
+        EXPECT_EQ(run.Err, "zedrin: offset $FFFFFFFF is beyond the largest offset, $7FFFFFFF\n") << test.Name;
+        EXPECT_EQ(run.Out,
+                  "Размер архива - 6 байт\nАрхив находятся в интервале - $001A2B - $001A30\n"
+                  "Размер архива - 4 байт\nАрхив находятся в интервале - $001A30 - $001A33\n")
+            << test.Name;
+    }
+}
+
+// Standard input, and a FIFO by name, are read as streams: skipped up to the offset, read no
+// further than the window.
+TEST_F(DecompressCommand, ReadsStreams) {
+    const std::string image = AsText(ReadFile(Image));
+    const fs::path out = Dir / "out.chr";
+    const TRun piped = RunCli({"decompress", "-", "-s", "$1A2B", "-o", out.string()}, image);
+    ASSERT_EQ(piped.Status, 0) << piped.Err;
+    EXPECT_EQ(ReadFile(out), CheckerboardTile);
+
+    const TRun outside = RunCli({"decompress", "-", "-s", "$1A2B", "-s", "$1A30", "-o", Dir.string()}, image);
+    EXPECT_EQ(outside.Status, 1);
+    EXPECT_EQ(outside.Err, "zedrin: offset $1A30 lies outside standard input (6704 bytes)\n");
+
+    // A FIFO whose writer never stops: the run ends all the same, having read only the window.
+    const TRun fifo = RunShell(
+        "mkfifo fifo || exit 98\n{ head -c 6699 /dev/zero; printf '\\001\\003\\140\\007\\360'; cat "
+        "/dev/zero; } "
+        ">fifo 2>/dev/null & timeout 20 $Z decompress fifo -s '$1a2b' -o fifo.chr -q; echo $?",
+        Dir);
+    EXPECT_EQ(fifo.Out, "0\n") << fifo.Err;
+    EXPECT_EQ(ReadFile(Dir / "fifo.chr"), CheckerboardTile);
 }
 
 TEST(Zedrin, HelpAndVersion) {

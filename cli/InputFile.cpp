@@ -1,0 +1,120 @@
+#include "InputFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "CliSupport.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t ChunkBytes = 1 << 16;
+
+}  // namespace
+
+TInputFile::TInputFile(const std::string& name, std::FILE* stdIn) {
+    if (name == "-") {
+        IsStdIn = true;
+        File = stdIn;
+        TitleText = "standard input";
+#ifdef _WIN32
+        _setmode(_fileno(stdIn), _O_BINARY);
+#endif
+        // Standard input redirected from a regular file is still read as a stream: it may not be
+        // at its start, and a pipe would not say so.
+        return;
+    }
+    TitleText = Quoted(name);
+    std::error_code error;
+    const fs::file_status status = fs::status(name, error);
+    if (status.type() == fs::file_type::directory)
+        throw TCliError(ExitFileError, "cannot open " + TitleText + ": " + std::strerror(EISDIR));
+    File = std::fopen(name.c_str(), "rb");
+    if (!File) throw TCliError(ExitFileError, "cannot open " + TitleText + ": " + std::strerror(errno));
+    if (status.type() == fs::file_type::regular) {
+        const std::uint64_t size = fs::file_size(name, error);
+        if (!error) SizeKnown = size;
+    }
+}
+
+TInputFile::~TInputFile() {
+    if (!IsStdIn && File) std::fclose(File);
+}
+
+const TBytes& TInputFile::Peek(std::size_t count) {
+    if (Ahead.size() < count) {
+        TBytes more = ReadFromFile(count - Ahead.size());
+        Ahead.insert(Ahead.end(), more.begin(), more.end());
+    }
+    return Ahead;
+}
+
+TBytes TInputFile::Read(std::uint64_t maxBytes) {
+    const std::size_t early = static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, Ahead.size()));
+    TBytes bytes(Ahead.begin(), Ahead.begin() + static_cast<std::ptrdiff_t>(early));
+    Ahead.erase(Ahead.begin(), Ahead.begin() + static_cast<std::ptrdiff_t>(early));
+    if (early == maxBytes) return bytes;
+    const TBytes more = ReadFromFile(maxBytes - early);
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    return bytes;
+}
+
+TBytes TInputFile::ReadFromFile(std::uint64_t maxBytes) {
+    if (SizeKnown) maxBytes = std::min(maxBytes, *SizeKnown - std::min(Pos, *SizeKnown));
+    TBytes bytes;
+    while (bytes.size() < maxBytes) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes - bytes.size(), ChunkBytes));
+        const std::size_t had = bytes.size();
+        bytes.resize(had + want);
+        const std::size_t got = std::fread(bytes.data() + had, 1, want, File);
+        bytes.resize(had + got);
+        Pos += got;
+        if (got == want) continue;
+        if (std::ferror(File))
+            throw TCliError(ExitFileError, "cannot read " + TitleText + ": " + std::strerror(errno));
+        if (SizeKnown) throw TCliError(ExitFileError, "cannot read " + TitleText + ": the file ends early");
+        break;
+    }
+    return bytes;
+}
+
+std::uint64_t TInputFile::Skip(std::uint64_t count) {
+    if (!Ahead.empty()) {
+        const std::uint64_t early = Read(std::min<std::uint64_t>(count, Ahead.size())).size();
+        return early + Skip(count - early);
+    }
+    if (SizeKnown) {
+        const std::uint64_t moved = std::min(count, *SizeKnown - std::min(Pos, *SizeKnown));
+        // Offsets are at most 31 bits, so a long holds them on every system.
+        if (moved != 0 && std::fseek(File, static_cast<long>(Pos + moved), SEEK_SET) != 0)
+            throw TCliError(ExitFileError, "cannot read " + TitleText + ": " + std::strerror(errno));
+        Pos += moved;
+        return moved;
+    }
+    std::uint64_t moved = 0;
+    while (moved < count) {
+        const TBytes dropped = Read(std::min<std::uint64_t>(count - moved, ChunkBytes));
+        if (dropped.empty()) break;
+        moved += dropped.size();
+    }
+    return moved;
+}
+
+TBytes ReadBounded(TInputFile& input, std::uint64_t limit, bool& tooBig) {
+    if (input.Size() && *input.Size() - std::min(input.Position(), *input.Size()) > limit) {
+        tooBig = true;
+        return {};
+    }
+    TBytes bytes = input.Read(limit + 1);
+    tooBig = bytes.size() > limit;
+    if (tooBig) bytes.resize(static_cast<std::size_t>(limit));
+    return bytes;
+}

@@ -1,0 +1,56 @@
+// A file that a subcommand reads: a regular file by name, or a stream (standard input as "-", a
+// FIFO, a device, a socket) that can only be read once, from where it is, to its end.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "TCODEC.h"
+
+class TInputFile {
+public:
+    // name: as the user gave it; "-" is stdIn. Throws TCliError (3) when it cannot be opened or is
+    // a folder.
+    TInputFile(const std::string& name, std::FILE* stdIn);
+    TInputFile(const TInputFile&) = delete;
+    TInputFile& operator=(const TInputFile&) = delete;
+    ~TInputFile();
+
+    // As messages name it: 'name' quoted, or "standard input".
+    const std::string& Title() const { return TitleText; }
+    // A regular file's size; none for a stream, whose size is known only once it has been read.
+    std::optional<std::uint64_t> Size() const { return SizeKnown; }
+    bool IsRegular() const { return SizeKnown.has_value(); }
+    // Whether the user gave the file by this name (not "-") and it is a regular one.
+    bool IsNamedRegular() const { return SizeKnown.has_value() && !IsStdIn; }
+    // Bytes read or skipped so far: where the next read starts.
+    std::uint64_t Position() const { return Pos - Ahead.size(); }
+
+    // The next count bytes (fewer where the input ends), which later reads give again: how a
+    // stream is told by its first bytes.
+    const TBytes& Peek(std::size_t count);
+
+    // Reads up to maxBytes from Position on; fewer only where the input ends. A regular file that
+    // ends before the size it gave is an error, as the file must have changed meanwhile.
+    TBytes Read(std::uint64_t maxBytes);
+    // Moves count bytes on, seeking a regular file and reading a stream; returns how far it got,
+    // less than count only where the input ends.
+    std::uint64_t Skip(std::uint64_t count);
+
+private:
+    TBytes ReadFromFile(std::uint64_t maxBytes);
+
+    std::FILE* File = nullptr;
+    bool IsStdIn = false;
+    std::string TitleText;
+    std::optional<std::uint64_t> SizeKnown;
+    std::uint64_t Pos = 0;  // bytes taken from File
+    TBytes Ahead;           // taken from File by Peek and not yet read
+};
+
+// The whole of an input that may not exceed limit bytes: reads at most limit + 1 bytes, so that an
+// input that is too big is known as such without being read to its end. tooBig tells whether it was.
+TBytes ReadBounded(TInputFile& input, std::uint64_t limit, bool& tooBig);

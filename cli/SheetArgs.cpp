@@ -1,0 +1,29 @@
+#include "SheetArgs.h"
+
+#include <CLI/CLI.hpp>
+
+#include "CliSupport.h"
+
+void AddSheetOptions(CLI::App& command, TSheetArgs& args, bool writesSheets) {
+    if (writesSheets)
+        command.add_option("--columns", args.Columns, "tiles a row of the sheet (default 16)")
+            ->type_name("N")
+            ->check(CLI::Range(1u, MaxSheetColumns));
+    command
+        .add_option("--palette", args.Palette,
+                    "the four colours 0-3 as RRGGBB,RRGGBB,RRGGBB,RRGGBB (default greys, black to white)")
+        ->type_name("COLOURS");
+    command.add_option("--layout", args.Layout, "8x16: tile pairs one above the other, as tall sprites")
+        ->type_name("8x8|8x16")
+        ->check(CLI::IsMember({"8x8", "8x16"}));
+}
+
+TSheetOptions SheetOptionsOf(const TSheetArgs& args) {
+    TSheetOptions options;
+    options.Columns = args.Columns;
+    options.Tall = args.Layout == "8x16";
+    if (!args.Palette.empty() && !TryParsePalette(args.Palette, options.Palette))
+        throw TCliError(ExitUsage, "invalid palette '" + args.Palette +
+                                       "': give four colours as RRGGBB,RRGGBB,RRGGBB,RRGGBB");
+    return options;
+}

@@ -1,0 +1,54 @@
+#include "TileSource.h"
+
+#include "CliSupport.h"
+#include "PackedFormat.h"
+
+namespace {
+
+constexpr std::size_t SignatureBytes = 8;
+// Far above any sheet of MaxSheetTiles tiles, as paint programs save them, metadata and all.
+constexpr std::uint64_t MaxSheetFileBytes = 16 << 20;
+
+std::string TooManyTiles(const TInputFile& input, const std::string& count, std::uint32_t maxTiles,
+                         const char* limitText) {
+    return input.Title() + " holds " + count + "; " + limitText + " " + std::to_string(maxTiles) + " (" +
+           std::to_string(std::uint64_t{maxTiles} * PackedFormat::TileBytes) + " bytes)";
+}
+
+}  // namespace
+
+TTilesRead ReadTiles(TInputFile& input, std::uint32_t maxTiles, const char* limitText,
+                     const TSheetOptions& sheetOptions) {
+    const bool sheet = LooksLikePng(input.Peek(SignatureBytes));
+    const std::uint64_t limit =
+        sheet ? MaxSheetFileBytes
+              : std::uint64_t{maxTiles} * PackedFormat::TileBytes + PackedFormat::TileBytes - 1;
+    bool tooBig = false;
+    TBytes bytes = ReadBounded(input, limit, tooBig);
+    if (tooBig && sheet)
+        throw TCliError(ExitBadInput, input.Title() + " is larger than any tile sheet read here (" +
+                                          std::to_string(MaxSheetFileBytes >> 20) + " MiB)");
+    if (tooBig) {
+        const std::string count =
+            input.Size()
+                ? Plural(*input.Size() / PackedFormat::TileBytes, "whole tile") + " (" +
+                      std::to_string(*input.Size() - *input.Size() % PackedFormat::TileBytes) + " bytes)"
+                : "more than " + Plural(maxTiles, "whole tile");
+        throw TCliError(ExitBadInput, TooManyTiles(input, count, maxTiles, limitText));
+    }
+
+    if (!sheet) {
+        const std::uint64_t left = bytes.size() % PackedFormat::TileBytes;
+        bytes.resize(bytes.size() - left);
+        return {bytes, left};
+    }
+    TBytes tiles;
+    try {
+        tiles = ReadTileSheet(bytes, sheetOptions, MaxSheetTiles);
+    } catch (const TSheetError& error) {
+        throw TCliError(ExitBadInput, input.Title() + ": " + error.what());
+    }
+    if (const std::size_t count = tiles.size() / PackedFormat::TileBytes; count > maxTiles)
+        throw TCliError(ExitBadInput, TooManyTiles(input, Plural(count, "tile"), maxTiles, limitText));
+    return {tiles, 0};
+}

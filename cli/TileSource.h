@@ -1,0 +1,23 @@
+// The tiles of an input that holds tiles: a PNG tile sheet, known by its signature whatever its
+// name, or planar tiles, 16 bytes a tile.
+#pragma once
+
+#include <cstdint>
+
+#include "InputFile.h"
+#include "PngSheet.h"
+
+struct TTilesRead {
+    TBytes Tiles;        // whole tiles only
+    std::uint64_t Rest;  // bytes after the last whole tile of planar tiles, left out
+};
+
+// Refuses (1) more than maxTiles tiles, naming the input and ending the message with limitText
+// ("a packed stream carries at most"); planar tiles beyond it are refused before they are read, a
+// sheet that declares more cells than the largest sheet taken before it is decoded. A sheet that
+// is not one is refused (1) with what and where.
+TTilesRead ReadTiles(TInputFile& input, std::uint32_t maxTiles, const char* limitText,
+                     const TSheetOptions& sheetOptions);
+
+// The most tiles of a sheet that any subcommand reads, and so the most its decoding holds.
+inline constexpr std::uint32_t MaxSheetTiles = 4096;
