@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <sstream>
 
 #include "CliTestSupport.h"
 #include "CompressCommand.h"
@@ -106,6 +107,39 @@ TEST_F(CompressCommand, SmallestCutsWhereTheDefaultCannot) {
     const TRun smallest = RunCli({"compress", Tiles.string(), "--smallest", "--verify", "-o", Out.string()});
     ASSERT_EQ(smallest.Status, 0) << smallest.Err;
     EXPECT_EQ(smallest.Out, "Packed stream: 34 bytes, 3 tiles in 2 segments, checked\n");
+}
+
+TEST_F(CompressCommand, AsmWritesTheStreamAsByteLinesOfSixteen) {
+    const TRun one = RunCli({"compress", Tiles.string(), "--asm", "-o", "-"});
+    ASSERT_EQ(one.Status, 0) << one.Err;
+    EXPECT_EQ(one.Out, "; packed stream: 1 tile, 4 bytes\n.byte $01,$00,$0F,$E0\n");
+
+    // 44 bytes: lines of 16, 16 and 12 that give back the stream's bytes.
+    TBytes tiles;
+    const TBytes p = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0, 0, 0, 0, 0, 0, 0, 0};
+    const TBytes q = {0, 0, 0, 0, 0, 0, 0, 0, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+    for (const TBytes* tile : {&p, &p, &q}) tiles.insert(tiles.end(), tile->begin(), tile->end());
+    WriteFile(Tiles, tiles);
+    const TRun binary = RunCli({"compress", Tiles.string(), "-o", "-"});
+    const TRun source = RunCli({"compress", Tiles.string(), "--asm", "-o", Out.string()});
+    ASSERT_EQ(source.Status, 0) << source.Err;
+    std::istringstream lines(AsText(ReadFile(Out)));
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "; packed stream: 3 tiles, 44 bytes");
+    std::string bytes;
+    std::vector<std::size_t> perLine;
+    while (std::getline(lines, line)) {
+        ASSERT_EQ(line.rfind(".byte $", 0), 0u) << line;
+        perLine.push_back(0);
+        for (std::size_t at = line.find('$'); at != std::string::npos; at = line.find('$', at + 1)) {
+            ASSERT_TRUE(std::isupper(line[at + 1]) || std::isdigit(line[at + 1])) << line;
+            bytes.push_back(static_cast<char>(std::stoi(line.substr(at + 1, 2), nullptr, 16)));
+            ++perLine.back();
+        }
+    }
+    EXPECT_EQ(perLine, (std::vector<std::size_t>{16, 16, 12}));
+    EXPECT_EQ(bytes, binary.Out);
 }
 
 TEST(StreamGivesBack, OnlyTheExactStreamOfTheTiles) {

@@ -1,0 +1,235 @@
+// zedrin insert, and the whole round trip it ends: decompress with a sheet, edit a pixel, pack the
+// sheet, put it back, decompress again.
+#include <sys/stat.h>
+
+#include "CliTestSupport.h"
+#include "PackedFormat.h"
+#include "PngSheet.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TBytes NumberedTiles(std::size_t n) {
+    TBytes tiles(16 * n);
+    for (std::size_t i = 0; i < tiles.size(); ++i) tiles[i] = static_cast<std::uint8_t>(i * 7 + i / 16);
+    return tiles;
+}
+
+TBytes Packed(const TBytes& tiles, const fs::path& scratch) {
+    WriteFile(scratch, tiles);
+    const TRun run = RunCli({"compress", scratch.string(), "-o", "-"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    return AsBytes(run.Out);
+}
+
+std::uint32_t StreamLengthAt(const TBytes& image, std::size_t offset) {
+    TBytes window(image.begin() + static_cast<std::ptrdiff_t>(offset),
+                  image.begin() + static_cast<std::ptrdiff_t>(
+                                      std::min(image.size(), offset + PackedFormat::ReadWindowBytes)));
+    TBytes raw(PackedFormat::ReadWindowBytes);
+    RestartPrevRow();
+    TCODEC codec;
+    codec.Decompress(window, raw);
+    return std::min<std::uint32_t>(codec.StreamLength(), static_cast<std::uint32_t>(image.size() - offset));
+}
+
+// The round trip on image at offset; every byte of the image but the new stream's must stay.
+void ExpectRoundTrip(const fs::path& dir, const fs::path& original, std::uint32_t offset) {
+    const fs::path image = dir / "image.bin";
+    fs::copy_file(original, image, fs::copy_options::overwrite_existing);
+    fs::permissions(image, fs::perms::owner_read | fs::perms::owner_write);
+    TBytes before = ReadFile(image);
+    const std::string at = std::to_string(offset);
+    const std::string name = original.filename().string() + " at " + at;
+
+    const TRun out = RunCli({"decompress", image.string(), "-s", at, "-o", (dir / "t.chr").string(), "--png",
+                             (dir / "t.png").string()});
+    ASSERT_EQ(out.Status, 0) << name << ": " << out.Err;
+    TBytes tiles = ReadTileSheet(ReadFile(dir / "t.png"), {}, 4096);
+    ASSERT_EQ(tiles, ReadFile(dir / "t.chr")) << name;
+    ASSERT_FALSE(tiles.empty()) << name;
+    tiles[tiles.size() - 16] ^= 0x80;  // the top left pixel of the last tile, low plane
+    WriteFile(dir / "edited.png", WriteTileSheet(tiles, {}));
+
+    const TRun packed =
+        RunCli({"compress", (dir / "edited.png").string(), "--verify", "-o", (dir / "new.pk").string()});
+    ASSERT_EQ(packed.Status, 0) << name << ": " << packed.Err;
+    const std::uintmax_t length = fs::file_size(dir / "new.pk");
+    std::vector<std::string> insert = {"insert", image.string(), "-s", at, (dir / "new.pk").string()};
+    if (length > StreamLengthAt(before, offset))
+        insert.insert(insert.end(), {"--room", std::to_string(length)});
+    const TRun inserted = RunCli(insert);
+    ASSERT_EQ(inserted.Status, 0) << name << ": " << inserted.Err;
+
+    const TRun back = RunCli({"decompress", image.string(), "-s", at, "-o", (dir / "back.chr").string()});
+    ASSERT_EQ(back.Status, 0) << name << ": " << back.Err;
+    EXPECT_EQ(ReadFile(dir / "back.chr"), tiles) << name;
+    TBytes after = ReadFile(image);
+    ASSERT_EQ(after.size(), before.size()) << name;
+    const TBytes stream = ReadFile(dir / "new.pk");
+    EXPECT_TRUE(std::equal(stream.begin(), stream.end(), after.begin() + offset)) << name;
+    std::copy(stream.begin(), stream.end(), before.begin() + offset);
+    EXPECT_EQ(after, before) << name << ": a byte outside the new stream changed";
+    EXPECT_EQ(fs::status(image).permissions(), fs::perms::owner_read | fs::perms::owner_write) << name;
+
+    // The sheet itself, given as PACKED, gives the same image.
+    fs::copy_file(original, image, fs::copy_options::overwrite_existing);
+    insert[4] = (dir / "edited.png").string();
+    insert.insert(insert.end(), {"-o", (dir / "from-sheet.bin").string()});
+    ASSERT_EQ(RunCli(insert).Status, 0) << name;
+    EXPECT_EQ(ReadFile(dir / "from-sheet.bin"), after) << name;
+    EXPECT_EQ(ReadFile(image), ReadFile(original)) << name << ": -o left the image alone";
+}
+
+class InsertCommand : public TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        Image = Dir / "img.bin";
+        TBytes bytes(0x400);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 13);
+        const TBytes stream = Packed(NumberedTiles(6), Dir / "scratch.chr");
+        std::copy(stream.begin(), stream.end(), bytes.begin() + 0x100);
+        bytes[0x300] = 0;  // a stream of no tiles, one byte long
+        WriteFile(Image, bytes);
+        fs::remove(Dir / "scratch.chr");
+    }
+    fs::path Image;
+};
+
+TEST_F(InsertCommand, RoundTripOnAGeneratedImage) { ExpectRoundTrip(Dir, Image, 0x100); }
+
+TEST_F(InsertCommand, RoundTripOnRealImages) {
+    const fs::path roms = CorpusDir() / "rom";
+    if (!fs::is_directory(roms)) GTEST_SKIP() << "no corpus at " << roms;
+    for (const auto& entry : fs::directory_iterator(roms)) {
+        // Where the first stream of at least one tile begins, from $4400 on or else after the header:
+        // any bytes are a stream.
+        const TBytes image = ReadFile(entry.path());
+        const auto nonZero = [](std::uint8_t b) { return b != 0; };
+        auto first = std::find_if(image.begin() + 0x4400, image.end(), nonZero);
+        if (first == image.end()) first = std::find_if(image.begin() + 0x10, image.end(), nonZero);
+        ASSERT_NE(first, image.end()) << entry.path();
+        fs::create_directory(Dir / "work");
+        ExpectRoundTrip(Dir / "work", entry.path(), static_cast<std::uint32_t>(first - image.begin()));
+        fs::remove_all(Dir / "work");
+    }
+}
+
+TEST_F(InsertCommand, FillsTheRestOfTheRoomOnlyWhenAsked) {
+    const TBytes stream = Packed(TBytes(16, 0), Dir / "zero.chr");  // 4 bytes
+    WriteFile(Dir / "new.pk", stream);
+    const TBytes before = ReadFile(Image);
+    for (const bool fill : {false, true}) {
+        std::vector<std::string> args = {"insert",
+                                         Image.string(),
+                                         "-s",
+                                         "$100",
+                                         (Dir / "new.pk").string(),
+                                         "--room",
+                                         "10",
+                                         "-o",
+                                         (Dir / "out.bin").string()};
+        if (fill) args.insert(args.end(), {"--fill", "$EA"});
+        const TRun run = RunCli(args);
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Out, std::string("Inserted 4 bytes, 1 tile, at $000100 - $000103 of '") +
+                               (Dir / "out.bin").string() + "'; room 10 bytes, 6 bytes after it " +
+                               (fill ? "set to $EA" : "left as they were") + "\n");
+        TBytes expected = before;
+        std::copy(stream.begin(), stream.end(), expected.begin() + 0x100);
+        if (fill) std::fill(expected.begin() + 0x104, expected.begin() + 0x10A, 0xEA);
+        EXPECT_EQ(ReadFile(Dir / "out.bin"), expected) << fill;
+    }
+    EXPECT_EQ(ReadFile(Image), before);
+}
+
+TEST_F(InsertCommand, PlanarTilesAndStandardInput) {
+    const TBytes tiles = NumberedTiles(3);
+    const TRun run = RunCli({"insert", Image.string(), "-s", "$100", "--tiles", "-", "-q"}, AsText(tiles));
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    const TRun back = RunCli({"decompress", Image.string(), "-s", "$100", "-o", "-", "-q"});
+    EXPECT_EQ(AsBytes(back.Out), tiles);
+}
+
+TEST_F(InsertCommand, RefusalsLeaveTheImageAsItWas) {
+    const TBytes big = Packed(NumberedTiles(20), Dir / "big.chr");
+    WriteFile(Dir / "big.pk", big);
+    WriteFile(Dir / "cut.pk", TBytes(big.begin(), big.begin() + 3));
+    WriteFile(Dir / "256.chr", NumberedTiles(256));
+    fs::create_directory(Dir / "folder");
+    const std::string image = Image.string(), pk = (Dir / "big.pk").string();
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        int Status;
+        std::string Err;  // its start
+    } cases[] = {
+        {"too long for the room",
+         {"insert", image, "-s", "$300", pk},
+         1,
+         "zedrin: the new stream is " + std::to_string(big.size() - 1) +
+             " bytes too long for the room of 1 byte at $000300; nothing was written\n"},
+        {"room past the end",
+         {"insert", image, "-s", "$300", pk, "--room", "257"},
+         1,
+         "zedrin: a room of 257 bytes at $000300 runs past the end of '" + image + "' (1024 bytes)\n"},
+        {"offset outside",
+         {"insert", image, "-s", "1024", pk},
+         1,
+         "zedrin: offset 1024 lies outside '" + image + "' (1024 bytes)\n"},
+        {"offset that reads as negative",
+         {"insert", image, "-s", "$FFFFFFFF", pk},
+         1,
+         "zedrin: offset $FFFFFFFF is beyond the largest offset, $7FFFFFFF\n"},
+        {"bad fill",
+         {"insert", image, "-s", "$300", pk, "--fill", "256"},
+         1,
+         "zedrin: invalid fill byte '256'"},
+        {"stream cut short",
+         {"insert", image, "-s", "$100", (Dir / "cut.pk").string(), "--room", "500"},
+         1,
+         "zedrin: '" + (Dir / "cut.pk").string() + "' ends "},
+        {"too many tiles",
+         {"insert", image, "-s", "$100", "--tiles", (Dir / "256.chr").string()},
+         1,
+         "zedrin: '" + (Dir / "256.chr").string() + "' holds 256 whole tiles"},
+        {"packed missing",
+         {"insert", image, "-s", "$100", (Dir / "none.pk").string()},
+         3,
+         "zedrin: cannot open '" + (Dir / "none.pk").string() + "': No such file or directory\n"},
+        {"image a folder",
+         {"insert", (Dir / "folder").string(), "-s", "0", pk},
+         3,
+         "zedrin: '" + (Dir / "folder").string() +
+             "' is not a regular file; insert rewrites an image and needs one\n"},
+        {"image a device",
+         {"insert", "/dev/zero", "-s", "0", pk},
+         3,
+         "zedrin: '/dev/zero' is not a regular file"},
+        {"image from standard input", {"insert", "-", "-s", "0", pk}, 3, "zedrin: '-' is not a regular file"},
+        {"output in a folder that does not exist",
+         {"insert", image, "-s", "$100", pk, "--room", "600", "-o", (Dir / "no" / "out.bin").string()},
+         3,
+         "zedrin: cannot create '" + (Dir / "no" / "out.bin").string() + "': "},
+        {"output onto a full disk",
+         {"insert", image, "-s", "$100", pk, "--room", "600", "-o", "/dev/full"},
+         3,
+         "zedrin: cannot write '/dev/full': No space left on device\n"},
+        {"no offset", {"insert", image, pk}, 2, "zedrin: insert: --offset is required"},
+    };
+    const TBytes before = ReadFile(Image);
+    const auto files = std::distance(fs::directory_iterator(Dir), {});
+    for (const auto& test : cases) {
+        const TRun run = RunCli(test.Args);
+        EXPECT_EQ(run.Status, test.Status) << test.Name << ": " << run.Err;
+        EXPECT_EQ(run.Err.rfind(test.Err, 0), 0u) << test.Name << ": " << run.Err;
+        EXPECT_EQ(run.Out, "") << test.Name;
+        EXPECT_EQ(ReadFile(Image), before) << test.Name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(Dir), {}), files) << test.Name << ": a file was left";
+    }
+}
+
+}  // namespace
