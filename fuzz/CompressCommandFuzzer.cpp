@@ -1,11 +1,35 @@
-// zedrin compress --verify on a tile file of any bytes, as a script would run it. A file of more
-// than 255 whole tiles must be refused with nothing created; any other must give a stream that
-// decodes back to its whole tiles, a note exactly when bytes follow the last whole tile, the input
-// as it was, no temporary file left and every file closed.
+// zedrin compress --verify on a tile file of any bytes, as a script would run it. A file that
+// begins as a PNG is a tile sheet, and gives the tiles that the sheet reader takes from it; any
+// other gives its whole tiles, with a note exactly when bytes follow the last one. More than 255
+// tiles, or a sheet the reader refuses, must be refused with nothing created; any other input must
+// give a stream that decodes back to its tiles, the input as it was, no temporary file left and
+// every file closed.
 #include <memory>
+#include <optional>
 
 #include "CommandFuzzSupport.h"
 #include "PackedFormat.h"
+#include "PngSheet.h"
+#include "TileSource.h"
+
+namespace {
+
+// The tiles the command should pack, and whether bytes after the last whole tile earn a note; none
+// for a sheet the reader refuses.
+std::optional<TBytes> ExpectedTiles(const TBytes& input, bool& note) {
+    note = false;
+    if (!LooksLikePng(input)) {
+        note = input.size() % PackedFormat::TileBytes != 0;
+        return TBytes(input.begin(), input.end() - static_cast<std::ptrdiff_t>(input.size() % PackedFormat::TileBytes));
+    }
+    try {
+        return ReadTileSheet(input, {}, MaxSheetTiles);
+    } catch (const TSheetError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const TBytes tiles(data, data + size);
@@ -16,24 +40,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const TCommandRun run = RunCommand({"compress", tilesPath.string(), "-o", outPath.string(), "--verify"});
     ZEDRIN_CHECK(ReadFile(tilesPath) == tiles);
-    const std::size_t wholeTiles = size / PackedFormat::TileBytes;
-    if (wholeTiles > PackedFormat::MaxTiles) {
+    bool note = false;
+    const std::optional<TBytes> expected = ExpectedTiles(tiles, note);
+    if (!expected || expected->size() / PackedFormat::TileBytes > PackedFormat::MaxTiles) {
         ZEDRIN_CHECK(run.Status == 1);
         ZEDRIN_CHECK(run.Err.rfind("zedrin: ", 0) == 0 && run.Out.empty());
         ZEDRIN_CHECK(FilesInWorkFolder() == 1);
         return 0;
     }
 
+    const std::size_t wholeTiles = expected->size() / PackedFormat::TileBytes;
     ZEDRIN_CHECK(run.Status == 0);
     ZEDRIN_CHECK(FilesInWorkFolder() == 2);
     TBytes packed = ReadFile(outPath);
     ZEDRIN_CHECK(packed.size() <= PackedFormat::MaxPackedBytes(static_cast<std::uint32_t>(wholeTiles)));
-    TBytes raw(PackedFormat::TileBytes * wholeTiles, 0);
+    TBytes raw(expected->size(), 0);
     const auto decoder = std::make_unique<TCODEC>();
     const TDecompressCounts counts = decoder->Decompress(packed, raw);
     ZEDRIN_CHECK(counts.Produced == raw.size());
-    ZEDRIN_CHECK(std::equal(raw.begin(), raw.end(), tiles.begin()));
+    ZEDRIN_CHECK(raw == *expected);
     ZEDRIN_CHECK(decoder->StreamLength() == packed.size() && decoder->BytesPastEnd() == 0);
-    ZEDRIN_CHECK(run.Err.empty() == (size % PackedFormat::TileBytes == 0));
+    ZEDRIN_CHECK(run.Err.empty() == !note);
     return 0;
 }
