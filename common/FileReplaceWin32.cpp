@@ -129,6 +129,11 @@ TFileReplacement::TFileReplacement(const std::string& path) : State(std::make_un
     } else {
         state.Existed = true;
         CloseHandle(existing);
+        // Windows refuses to write a read-only file to anyone; the check is spelt out so that it
+        // holds for an administrator's handle too.
+        const DWORD attributes = GetFileAttributesW(state.WideTarget.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+            Fail(TReplaceError::Creating, ERROR_ACCESS_DENIED);
     }
 
     const std::wstring folderPrefix = FolderPrefixOf(state.WideTarget);
