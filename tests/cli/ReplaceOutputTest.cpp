@@ -153,4 +153,52 @@ TEST_F(ReplaceOutput, ASignalDuringTheWriteLeavesTheOldFileAndNoTemporaryOne) {
     }
 }
 
+// insert rewrites the user's own image, the file that matters most: through a link, under a size
+// limit, for a user who may not write it, and under a signal, it is whole or untouched.
+TEST_F(ReplaceOutput, InsertRewritesTheImageWholeOrNotAtAll) {
+    TBytes game = ZeroTileStream;
+    game.resize(8192, 0x33);
+    const fs::path image = Dir / "game.bin";
+    WriteFile(image, game);
+    ::chmod(image.c_str(), 0640);
+    fs::create_symlink("game.bin", Dir / "link.bin");
+    WriteFile(Dir / "packed.bin", ZeroTileStream);
+    const std::string insert = Zedrin() + " insert " + (Dir / "link.bin").string() + " -s 0 " +
+                               (Dir / "packed.bin").string() + " --fill 0x44 --room 16 -q";
+    const std::set<std::string> names = {"game.bin", "image.bin", "link.bin", "packed.bin", "tiles.chr"};
+
+    EXPECT_EQ(Shell("ulimit -f 2; trap \"\" XFSZ; " + insert), 3);
+    EXPECT_EQ(ReadFile(image), game);
+    EXPECT_EQ(NamesIn(Dir), names);
+
+    if (::geteuid() != 0 || Available("setpriv")) {
+        const std::string asUser =
+            ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+        ::chmod(image.c_str(), 0644);
+        EXPECT_EQ(Shell(asUser + insert + " 2>/dev/null"), 3);
+        EXPECT_EQ(ReadFile(image), game);
+        ::chmod(image.c_str(), 0640);
+    }
+
+    if (Available("strace") && Shell("strace -o /dev/null true") == 0) {
+        const std::string script =
+            "(sleep 0.5; pkill -TERM -P $(pgrep -P $$ -x strace)) & strace -o /dev/null -e trace=write "
+            "-e inject=write:delay_enter=1500000 " +
+            insert + "; status=$?; wait; exit $status";
+        EXPECT_EQ(Shell(script), 143);
+        EXPECT_EQ(ReadFile(image), game);
+        EXPECT_EQ(NamesIn(Dir), names);
+    }
+
+    ASSERT_EQ(Shell(insert), 0);
+    TBytes expected = game;
+    std::fill(expected.begin() + 4, expected.begin() + 16, 0x44);
+    EXPECT_EQ(ReadFile(image), expected);
+    EXPECT_TRUE(fs::is_symlink(Dir / "link.bin"));
+    struct stat info {};
+    ASSERT_EQ(::stat(image.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(NamesIn(Dir), names);
+}
+
 }  // namespace
