@@ -74,7 +74,7 @@ TCommandRun DefineConvert(CLI::App& command) {
         ->required();
     command.add_option("--to", args->To, "what to write, whatever OUT's ending")
         ->type_name("chr|png")
-        ->check(CLI::IsMember({"chr", "png"}));
+        ->check(CLI::IsMember({"chr", "png"}).description(""));
     AddSheetOptions(command, args->SheetArgs, true);
     return [args](TCliStreams streams) { return RunConvert(*args, streams); };
 }

@@ -5,11 +5,7 @@
 #include <filesystem>
 
 #include "CliSupport.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
+#include "StandardStreams.h"
 
 namespace fs = std::filesystem;
 
@@ -24,9 +20,7 @@ TInputFile::TInputFile(const std::string& name, std::FILE* stdIn) {
         IsStdIn = true;
         File = stdIn;
         TitleText = "standard input";
-#ifdef _WIN32
-        _setmode(_fileno(stdIn), _O_BINARY);
-#endif
+        UseBinaryMode(stdIn);
         // Standard input redirected from a regular file is still read as a stream: it may not be
         // at its start, and a pipe would not say so.
         return;

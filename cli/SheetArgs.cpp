@@ -8,14 +8,14 @@ void AddSheetOptions(CLI::App& command, TSheetArgs& args, bool writesSheets) {
     if (writesSheets)
         command.add_option("--columns", args.Columns, "tiles a row of the sheet (default 16)")
             ->type_name("N")
-            ->check(CLI::Range(1u, MaxSheetColumns));
+            ->check(CLI::Range(1u, MaxSheetColumns).description(""));
     command
         .add_option("--palette", args.Palette,
                     "the four colours 0-3 as RRGGBB,RRGGBB,RRGGBB,RRGGBB (default greys, black to white)")
         ->type_name("COLOURS");
     command.add_option("--layout", args.Layout, "8x16: tile pairs one above the other, as tall sprites")
         ->type_name("8x8|8x16")
-        ->check(CLI::IsMember({"8x8", "8x16"}));
+        ->check(CLI::IsMember({"8x8", "8x16"}).description(""));
 }
 
 TSheetOptions SheetOptionsOf(const TSheetArgs& args) {

@@ -14,3 +14,5 @@ void GuardStandardStreams() {
     }
     std::signal(SIGPIPE, SIG_IGN);
 }
+
+void UseBinaryMode(std::FILE*) {}

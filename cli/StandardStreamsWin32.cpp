@@ -1,5 +1,10 @@
+#include <fcntl.h>
+#include <io.h>
+
 #include "StandardStreams.h"
 
 // Windows hands a closed standard handle no descriptor number that a later open could take, and
 // has no SIGPIPE: a write to a closed pipe fails on its own.
 void GuardStandardStreams() {}
+
+void UseBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
