@@ -64,8 +64,9 @@ struct TCommandRun {
     std::string Err;
 };
 
-// As a fresh run of the program: PrevRow holds the row of no colour it starts with.
-inline TCommandRun RunCommand(const std::vector<std::string>& args) {
+// As a fresh run of the program: PrevRow holds the row of no colour it starts with. input: what
+// "-" reads.
+inline TCommandRun RunCommand(const std::vector<std::string>& args, const TBytes& input = {}) {
     const auto readAll = [](std::FILE* file) {
         std::rewind(file);
         std::string text;
@@ -77,10 +78,14 @@ inline TCommandRun RunCommand(const std::vector<std::string>& args) {
     };
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    ZEDRIN_CHECK(out != nullptr && err != nullptr);
+    std::FILE* in = std::tmpfile();
+    ZEDRIN_CHECK(out != nullptr && err != nullptr && in != nullptr);
+    ZEDRIN_CHECK(std::fwrite(input.data(), 1, input.size(), in) == input.size());
+    std::rewind(in);
     std::fill(std::begin(PrevRow), std::end(PrevRow), 0xFF);
     const int filesBefore = OpenFiles();
-    const int status = RunZedrin(args, {out, err});
+    const int status = RunZedrin(args, {out, err, in});
     ZEDRIN_CHECK(OpenFiles() == filesBefore);
+    std::fclose(in);
     return {status, readAll(out), readAll(err)};
 }

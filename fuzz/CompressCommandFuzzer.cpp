@@ -20,7 +20,8 @@ std::optional<TBytes> ExpectedTiles(const TBytes& input, bool& note) {
     note = false;
     if (!LooksLikePng(input)) {
         note = input.size() % PackedFormat::TileBytes != 0;
-        return TBytes(input.begin(), input.end() - static_cast<std::ptrdiff_t>(input.size() % PackedFormat::TileBytes));
+        return TBytes(input.begin(),
+                      input.end() - static_cast<std::ptrdiff_t>(input.size() % PackedFormat::TileBytes));
     }
     try {
         return ReadTileSheet(input, {}, MaxSheetTiles);

@@ -3,6 +3,7 @@
 // Whatever they are, the command must give the status the offset calls for, write exactly the
 // tiles that the window at that offset decodes to, warn exactly when the stream ran past the end of
 // the file, leave the image as it was, create nothing on a failure, and close every file it opened.
+// The same image on standard input, read as a stream, must give the same status and tiles.
 #include <algorithm>
 #include <memory>
 
@@ -53,6 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
         offsetText = "$0";
     const TCommandRun run = RunCommand(args);
+    const std::size_t filesLeft = FilesInWorkFolder();
+    const TBytes written = ReadFile(outPath);
+    std::filesystem::remove(outPath);
+    args[1] = "-";
+    const TCommandRun piped = RunCommand(args, image);
+    ZEDRIN_CHECK(piped.Status == run.Status && piped.Out == run.Out);
+    ZEDRIN_CHECK(FilesInWorkFolder() == filesLeft && ReadFile(outPath) == written);
 
     ZEDRIN_CHECK(ReadFile(imagePath) == image);
     std::int32_t offset = 0;
@@ -61,16 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!inside) {
         ZEDRIN_CHECK(run.Status == 1);
         ZEDRIN_CHECK(run.Err.rfind("zedrin: ", 0) == 0 && run.Out.empty());
-        ZEDRIN_CHECK(FilesInWorkFolder() == 1);
+        ZEDRIN_CHECK(filesLeft == 1);
         return 0;
     }
 
     const TExpected expected = DecodeWindow(image, static_cast<std::size_t>(offset));
     ZEDRIN_CHECK(run.Status == 0);
-    ZEDRIN_CHECK(ReadFile(outPath) == expected.Tiles);
+    ZEDRIN_CHECK(written == expected.Tiles);
     ZEDRIN_CHECK(run.Out.rfind("Размер архива - " + std::to_string(expected.Consumed) + " байт\n", 0) == 0);
     ZEDRIN_CHECK(run.Err.empty() != expected.PastEnd);
     // Nothing but the tiles is left beside the image: no temporary file survives the write.
-    ZEDRIN_CHECK(FilesInWorkFolder() == 2);
+    ZEDRIN_CHECK(filesLeft == 2);
     return 0;
 }
