@@ -29,3 +29,5 @@ TCommandRun DefineDecompress(CLI::App& command);
 TCommandRun DefineCompress(CLI::App& command);
 TCommandRun DefineConvert(CLI::App& command);
 TCommandRun DefineInsert(CLI::App& command);
+TCommandRun DefineInfo(CLI::App& command);
+TCommandRun DefineScan(CLI::App& command);

@@ -1,0 +1,205 @@
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "InputFile.h"
+#include "OffsetText.h"
+#include "PackedFormat.h"
+#include "Report.h"
+#include "StreamRules.h"
+#include "StreamScanner.h"
+#include "Subcommands.h"
+
+namespace {
+
+constexpr const char* InfoFooter =
+    "Decodes each stream without writing anything and tells what it holds: tiles, segments (table\n"
+    "headers), its exact length in bytes, the span of whole byte pairs that the window's report\n"
+    "gives, whether it runs past the end of IMAGE, and whether zedrin compress of its tiles gives\n"
+    "back exactly its bytes. It also says which of the rules that zedrin scan applies the stream\n"
+    "breaks, if any, so that a stream the scan passed over can be told from chance bytes.\n"
+    "\n"
+    "--json prints one object a line for each offset, with the numbers offset, tiles, segments,\n"
+    "length and span, the booleans past_end and exact, rule (0 when every rule holds) and reason.";
+
+constexpr std::uint32_t DefaultMinTiles = 4;
+
+struct TInfoArgs {
+    std::string Image;
+    std::vector<std::string> Offsets;
+    std::uint32_t MinTiles = DefaultMinTiles;
+    bool Json = false;
+};
+
+struct TStreamInfo {
+    std::int32_t Offset;
+    TStreamFacts Facts;
+    std::uint32_t BytesPastEnd;
+    bool Exact;
+};
+
+std::string Hex(std::uint64_t value) { return "$" + IntToHex(value, 6); }
+
+// "none", "2", "1 and 3", "0, 1 and 3".
+std::string ColoursText(std::uint8_t colourSet) {
+    std::vector<std::string> names;
+    for (int c = 0; c < 4; ++c)
+        if (colourSet & (1u << c)) names.push_back(std::to_string(c));
+    if (names.empty()) return "none";
+    std::string text = names[0];
+    for (std::size_t i = 1; i < names.size(); ++i)
+        text += (i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
+}
+
+std::string SegmentText(const TRuleBreak& broken) {
+    return broken.FirstTile == broken.Tile ? "the segment of tile " + std::to_string(broken.Tile)
+                                           : "the segment of tiles " + std::to_string(broken.FirstTile) +
+                                                 "-" + std::to_string(broken.Tile);
+}
+
+// Why the scan passes over the stream, in the words of someone who knows the format.
+std::string Reason(const TStreamInfo& info, std::uint32_t minTiles) {
+    const TRuleBreak& broken = info.Facts.Break;
+    switch (broken.Rule) {
+        case 0:
+            return "";
+        case 1:
+            return "it holds " + Plural(info.Facts.Tiles, "tile") + ", fewer than the " +
+                   std::to_string(minTiles) + " that the scan asks for (--min-tiles)";
+        case 2:
+            return "tile 0 keeps the tables in force instead of opening with a table header";
+        case 3:
+            return "its first row repeats the row before the stream, which depends on what ran before it";
+        case 4:
+            return "in " + SegmentText(broken) + ", the header names " + ColoursText(broken.Declared) +
+                   " as the colours that follow colour " + std::to_string(broken.Colour) +
+                   ", but in its rows colour " + std::to_string(broken.Colour) + " is followed by " +
+                   ColoursText(broken.Occurring);
+        case 5:
+            return "in " + SegmentText(broken) + ", colour " + std::to_string(broken.Colour) +
+                   " has three successors and puts " + std::to_string(broken.Slot0Colour) +
+                   " in slot 0, but " + std::to_string(broken.OtherColour) + " follows it more often (" +
+                   std::to_string(broken.OtherCount) + " times against " + std::to_string(broken.Slot0Count) +
+                   ")";
+        case 6:
+            return "row " + std::to_string(broken.Row) + " of tile " + std::to_string(broken.Tile) +
+                   " is coded in full, yet it equals the row before it";
+        case 7:
+            return "the padding bits after its last tile are not all 0";
+        default:
+            return "it runs " + Plural(info.BytesPastEnd, "byte") + " past the end of the file";
+    }
+}
+
+TStreamInfo Inspect(std::int32_t offset, std::span<const std::uint8_t> data, std::uint32_t minTiles) {
+    const auto rows = std::make_unique<TStreamRows>();
+    const TStreamFacts facts = CheckStream(data, minTiles, TReadDepth::Whole, rows.get());
+    const std::size_t window = std::min<std::size_t>(data.size(), PackedFormat::ReadWindowBytes);
+    const std::uint32_t pastEnd =
+        facts.Length > window ? facts.Length - static_cast<std::uint32_t>(window) : 0;
+    return {offset, facts, pastEnd, RecompressesExactly(data, facts, *rows)};
+}
+
+void PrintText(const TStreamInfo& info, const TInputFile& input, std::uint32_t minTiles, std::FILE* out) {
+    const TStreamFacts& facts = info.Facts;
+    std::string report = DecompressReport(info.Offset, facts.Consumed);
+    report.replace(report.find("\r\n"), 2, "\n             ");
+    std::fprintf(out, "Stream at %s of %s\n", Hex(static_cast<std::uint32_t>(info.Offset)).c_str(),
+                 input.Title().c_str());
+    std::fprintf(out, "  tiles      %u\n", facts.Tiles);
+    std::fprintf(out, "  segments   %u\n", facts.Segments);
+    std::fprintf(out, "  length     %s\n", Plural(facts.Length, "byte").c_str());
+    std::fprintf(out, "  report     %s\n", report.c_str());
+    std::fprintf(out, "  past end   %s\n",
+                 info.BytesPastEnd == 0 ? "no" : ("yes, by " + Plural(info.BytesPastEnd, "byte")).c_str());
+    std::fprintf(out, "  exact      %s\n",
+                 info.Exact ? "yes: zedrin compress of its tiles gives back its bytes"
+                            : "no: zedrin compress of its tiles gives other bytes");
+    if (facts.Break.Rule == 0)
+        std::fprintf(out, "  rules      keeps every rule; zedrin scan lists it\n");
+    else
+        std::fprintf(out, "  rules      breaks rule %u: %s\n", facts.Break.Rule,
+                     Reason(info, minTiles).c_str());
+}
+
+void PrintJson(const TStreamInfo& info, std::uint32_t minTiles, std::FILE* out) {
+    const nlohmann::json object = {
+        {"offset", info.Offset},       {"tiles", info.Facts.Tiles},     {"segments", info.Facts.Segments},
+        {"length", info.Facts.Length}, {"span", info.Facts.Consumed},   {"past_end", info.BytesPastEnd != 0},
+        {"exact", info.Exact},         {"rule", info.Facts.Break.Rule}, {"reason", Reason(info, minTiles)},
+    };
+    PrintLine(out, object.dump());
+}
+
+int RunInfo(TInfoArgs& args, TCliStreams streams) {
+    if (args.Offsets.empty()) args.Offsets = {"$0"};
+    const bool batch = args.Offsets.size() > 1;
+
+    std::vector<std::optional<std::int32_t>> offsets;
+    std::vector<std::string> faults;
+    for (const std::string& text : args.Offsets) {
+        try {
+            offsets.push_back(ParseOffsetArgument(text));
+            faults.emplace_back();
+        } catch (const TCliError& error) {
+            if (!batch) throw;
+            offsets.emplace_back();
+            faults.emplace_back(error.what());
+        }
+    }
+
+    // Enough of the image for the read window of the last offset; a stream never reaches further.
+    std::int32_t last = 0;
+    for (const std::optional<std::int32_t>& offset : offsets) last = std::max(last, offset.value_or(0));
+    TInputFile input(args.Image, streams.In);
+    // An offset beyond what was read lies beyond the end of the image, which is then all read.
+    const TBytes image = input.Read(static_cast<std::uint64_t>(last) + PackedFormat::ReadWindowBytes);
+
+    int status = ExitDone;
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        try {
+            if (!offsets[i]) throw TCliError(ExitBadInput, faults[i]);
+            const auto offset = static_cast<std::uint64_t>(*offsets[i]);
+            if (offset >= image.size())
+                throw TCliError(ExitBadInput, "offset " + args.Offsets[i] + " lies outside " + input.Title() +
+                                                  " (" + Plural(image.size(), "byte") + ")");
+            const TStreamInfo info =
+                Inspect(*offsets[i], std::span<const std::uint8_t>(image).subspan(offset), args.MinTiles);
+            if (args.Json)
+                PrintJson(info, args.MinTiles, streams.Out);
+            else
+                PrintText(info, input, args.MinTiles, streams.Out);
+        } catch (const TCliError& error) {
+            if (!batch) throw;
+            std::fprintf(streams.Err, "zedrin: %s\n", error.what());
+            status = std::max<int>(status, error.Status);
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+TCommandRun DefineInfo(CLI::App& command) {
+    const auto args = std::make_shared<TInfoArgs>();
+    command.footer(InfoFooter);
+    command.add_option("IMAGE", args->Image, "the file that holds the streams ('-': standard input)")
+        ->type_name("")
+        ->required();
+    command
+        .add_option("-s,--offset", args->Offsets,
+                    "where a stream begins: decimal, or hexadecimal after $, x or 0x (default $0); "
+                    "give it again for more streams")
+        ->type_name("OFFSET")
+        ->allow_extra_args(false);
+    command
+        .add_option("--min-tiles", args->MinTiles,
+                    "the fewest tiles that rule 1 takes, as zedrin scan --min-tiles (default 4)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, PackedFormat::MaxTiles));
+    command.add_flag("--json", args->Json, "print JSON, one object a line");
+    return [args](TCliStreams streams) { return RunInfo(*args, streams); };
+}

@@ -1,0 +1,189 @@
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "InputFile.h"
+#include "OffsetText.h"
+#include "PackedFormat.h"
+#include "SheetArgs.h"
+#include "StreamScanner.h"
+#include "Subcommands.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* ScanFooter =
+    "Tries every offset of IMAGE from OFFSET --from up to --to (the whole image by default) and\n"
+    "lists those where a packed stream begins as a coder writes one: a stream of at least N tiles\n"
+    "(--min-tiles, default 4) that opens with a table header and a coded row, whose headers name\n"
+    "exactly the colours that follow each colour, with the most frequent of three in slot 0, that\n"
+    "never codes a row equal to the row before it within a segment, pads with 0 bits and ends\n"
+    "within IMAGE. A candidate that begins inside a stream already listed is left out unless --all.\n"
+    "Each line gives the offset, tiles, exact length, segments, and 'exact' when zedrin compress of\n"
+    "its tiles gives back its very bytes, 'differs' otherwise. The list holds candidates: a short\n"
+    "one may be chance bytes; zedrin info -s OFFSET tells why an offset is passed over.\n"
+    "\n"
+    "--extract DIR writes each stream's tiles as DIR/<offset>.chr (and with --png a tile sheet\n"
+    "DIR/<offset>.png); a file already there is left alone and nothing is written, unless --force.";
+
+// Below this the scan ends before a person would look at its progress.
+constexpr std::uint64_t ProgressBytes = 1 << 20;
+
+struct TScanArgs {
+    std::string Image;
+    std::uint32_t MinTiles = 4;
+    bool All = false;
+    bool Json = false;
+    std::string From;
+    std::string To;
+    std::string Extract;
+    bool Png = false;
+    bool Force = false;
+    TSheetArgs SheetArgs;
+};
+
+std::string Hex(std::uint64_t value) { return "$" + IntToHex(value, 6); }
+
+std::uint64_t RangeEnd(const std::string& text, const char* option, const TInputFile& input,
+                       std::uint64_t size, std::uint64_t byDefault) {
+    if (text.empty()) return byDefault;
+    const auto value = static_cast<std::uint64_t>(ParseOffsetArgument(text));
+    if (value > size)
+        throw TCliError(ExitBadInput, std::string(option) + " " + text + " lies beyond the end of " +
+                                          input.Title() + " (" + Plural(size, "byte") + ")");
+    return value;
+}
+
+struct TExtracted {
+    std::string Name;
+    TBytes Content;
+};
+
+// Every file of --extract, made before any is written, so that a refusal writes nothing.
+std::vector<TExtracted> ExtractedFiles(const TScanArgs& args, const TBytes& image,
+                                       const std::vector<TFoundStream>& streams) {
+    std::vector<TExtracted> files;
+    std::optional<TSheetOptions> sheet;
+    if (args.Png) sheet = SheetOptionsOf(args.SheetArgs);
+    const auto rows = std::make_unique<TStreamRows>();
+    for (const TFoundStream& stream : streams) {
+        CheckStream(std::span<const std::uint8_t>(image).subspan(stream.Offset), args.MinTiles,
+                    TReadDepth::Whole, rows.get());
+        const fs::path stem = fs::path(args.Extract) / IntToHex(stream.Offset, 6);
+        TBytes tiles = PlanarTiles(*rows, stream.Facts.Tiles);
+        if (sheet) {
+            try {
+                files.push_back(
+                    {fs::path(stem).replace_extension(".png").string(), WriteTileSheet(tiles, *sheet)});
+            } catch (const TSheetError& error) {
+                throw TCliError(ExitBadInput, "cannot make the sheet of the stream at " + Hex(stream.Offset) +
+                                                  ": " + error.what());
+            }
+        }
+        files.push_back({fs::path(stem).replace_extension(".chr").string(), std::move(tiles)});
+    }
+    if (!args.Force) {
+        for (const TExtracted& file : files) {
+            std::error_code error;
+            if (fs::symlink_status(file.Name, error).type() != fs::file_type::not_found)
+                throw TCliError(ExitFileError,
+                                "cannot create " + Quoted(file.Name) +
+                                    ": it exists already; --force replaces it (nothing was written)");
+        }
+    }
+    return files;
+}
+
+void WriteExtracted(const std::string& folder, const std::vector<TExtracted>& files, std::FILE* stdOut) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error)
+        throw TCliError(ExitFileError, "cannot create the folder " + Quoted(folder) + ": " + error.message());
+    for (const TExtracted& file : files)
+        WriteOutput(file.Name, file.Content.data(), file.Content.size(), stdOut);
+}
+
+void PrintList(const std::vector<TFoundStream>& found, bool json, std::FILE* out) {
+    if (json) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const nlohmann::json object = {
+                {"offset", found[i].Offset},       {"tiles", found[i].Facts.Tiles},
+                {"length", found[i].Facts.Length}, {"segments", found[i].Facts.Segments},
+                {"exact", found[i].Exact},
+            };
+            text += (i == 0 ? "\n  " : ",\n  ") + object.dump();
+        }
+        PrintLine(out, text + (found.empty() ? "]" : "\n]"));
+        return;
+    }
+    for (const TFoundStream& stream : found) {
+        std::fprintf(out, "%s  %3u %-5s  %5u %-5s  %3u %-8s  %s\n", Hex(stream.Offset).c_str(),
+                     stream.Facts.Tiles, stream.Facts.Tiles == 1 ? "tile" : "tiles", stream.Facts.Length,
+                     stream.Facts.Length == 1 ? "byte" : "bytes", stream.Facts.Segments,
+                     stream.Facts.Segments == 1 ? "segment" : "segments", stream.Exact ? "exact" : "differs");
+    }
+}
+
+int RunScan(TScanArgs& args, TCliStreams streams) {
+    TInputFile input(args.Image, streams.In);
+    const TBytes image = input.Read(UINT64_MAX);
+    const std::uint64_t from = RangeEnd(args.From, "--from", input, image.size(), 0);
+    const std::uint64_t to = RangeEnd(args.To, "--to", input, image.size(), image.size());
+    if (from > to) throw TCliError(ExitBadInput, "--from " + args.From + " lies after --to " + args.To);
+
+    const bool showProgress = image.size() > ProgressBytes && isatty(fileno(streams.Err));
+    const auto progress = [&](std::uint64_t done, std::uint64_t total) {
+        std::fprintf(streams.Err, "\rzedrin: scanning %s, %3u%%", input.Title().c_str(),
+                     static_cast<unsigned>(100 * done / total));
+        std::fflush(streams.Err);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<TFoundStream> found =
+        ScanImage(image, {.MinTiles = args.MinTiles, .All = args.All, .From = from, .To = to},
+                  showProgress ? TScanProgress(progress) : TScanProgress());
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (showProgress) std::fputs("\r\033[K", streams.Err);
+
+    std::vector<TExtracted> files;
+    if (!args.Extract.empty()) files = ExtractedFiles(args, image, found);
+
+    PrintList(found, args.Json, streams.Out);
+    std::fprintf(args.Json ? streams.Err : streams.Out, "%s of %s scanned in %.2f s: %s found\n",
+                 Plural(to - from, "offset").c_str(), input.Title().c_str(), took.count(),
+                 Plural(found.size(), "stream").c_str());
+    if (!args.Extract.empty()) WriteExtracted(args.Extract, files, streams.Out);
+    return ExitDone;
+}
+
+}  // namespace
+
+TCommandRun DefineScan(CLI::App& command) {
+    const auto args = std::make_shared<TScanArgs>();
+    command.footer(ScanFooter);
+    command.add_option("IMAGE", args->Image, "the file to search ('-': standard input)")
+        ->type_name("")
+        ->required();
+    command.add_option("--min-tiles", args->MinTiles, "list only streams of at least N tiles (default 4)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, PackedFormat::MaxTiles));
+    command.add_flag("--all", args->All, "list the candidates inside a stream already listed too");
+    command.add_flag("--json", args->Json, "print the list as one JSON array, the summary on standard error");
+    command.add_option("--from", args->From, "the first offset to try (default $0)")->type_name("OFFSET");
+    command.add_option("--to", args->To, "the offset after the last one to try (default: the end)")
+        ->type_name("OFFSET");
+    CLI::Option* extract =
+        command.add_option("--extract", args->Extract, "write the tiles of every stream found into DIR")
+            ->type_name("DIR");
+    command.add_flag("--png", args->Png, "with --extract, a PNG tile sheet of each stream too")
+        ->needs(extract);
+    command.add_flag("--force", args->Force, "with --extract, replace files that are there already")
+        ->needs(extract);
+    AddSheetOptions(command, args->SheetArgs, true);
+    return [args](TCliStreams streams) { return RunScan(*args, streams); };
+}
