@@ -16,4 +16,7 @@ if(CMAKE_CROSSCOMPILING)
     endif()
   endforeach()
   list(APPEND CMAKE_FIND_ROOT_PATH ${ZEDRIN_HEADER_ONLY_DIR})
+  # Static archives only: an import library (libz.dll.a) would make the programs need a DLL.
+  set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+  set(CMAKE_FIND_LIBRARY_PREFIXES lib)
 endif()

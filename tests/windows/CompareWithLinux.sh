@@ -5,11 +5,11 @@
 # alike, so that relative names in messages match too.
 # Usage: CompareWithLinux.sh LINUX-ZEDRIN ZEDRIN.EXE CORPUS WINE-RUN...
 set -uo pipefail
-linux=$1
-exe=$2
+linux=$(realpath -m "$1")
+exe=$(realpath -m "$2")
 corpus=$3
 shift 3
-wine_run=("$@")
+wine_run=("$(realpath -m "$1")" "${@:2}")
 
 if [ ! -x "$linux" ]; then
   echo "no Linux zedrin at $linux: build the release preset first"
@@ -47,10 +47,19 @@ for offset in 0 '$10' 0x100 1234 '$4E00' 19990 19999 20000 -1 '$80000000' zz; do
 done
 add "same|decompress image.bin -s 16 -o -"
 add "same|decompress image.bin -s 16 -o - -q"
-add "same|decompress image.bin -s 16 -s 4000 -o tiles.chr"
+add "same|decompress image.bin -s 16 -s 4000 -s \$4E00 -o folder"
+add "same|decompress image.bin -s 16 -s 4000 -o tiles-{offset}.chr --png sheet-{offset}.png"
 add "same|decompress image.bin -s 0 -o tiles.chr --png sheet.png"
 add "same|decompress image.bin -s 0 -o tiles.chr --png sheet.png --columns 8 --layout 8x16"
 add "same|decompress - -s 100 -o tiles.chr"
+add "same|convert random.chr sheet.png"
+add "same|convert random.chr - --to png --columns 5 --palette 000000,FF0000,00FF00,0000FF"
+add "same|convert checker.chr sheet.png --layout 8x16"
+add "same|convert - tiles.chr"
+add "same|compress - -o out.bin"
+add "same|insert image.bin random.chr --tiles -s 100 --room 8000 -o new.bin"
+add "same|insert image.bin checker.chr --tiles -s 100 --room 200 --fill 255"
+add "same|insert image.bin rows.chr --tiles -s 19990"
 add "same|--help"
 add "same|--version"
 add "same|decompress --help"
@@ -71,11 +80,13 @@ if [ -d "$corpus" ]; then
     head -c 4080 "$bank" >"$inputs/corpus/$name"
     add "same|compress corpus/$name -o out.bin"
     add "same|compress corpus/$name -o out.bin --smallest"
+    cp "$bank" "$inputs/corpus/whole-$name"
+    add "same|convert corpus/whole-$name sheet.png"
   done
   for image in "$corpus"/rom/*; do
     name=$(basename "$image")
     cp "$image" "$inputs/corpus/$name"
-    add "same|decompress corpus/$name -s \$0 -s \$10 -s \$4400 -o tiles.chr"
+    add "same|decompress corpus/$name -s \$0 -s \$10 -s \$4400 -o folder --png folder"
   done
 else
   echo "note: no corpus at $corpus; its cases are left out"

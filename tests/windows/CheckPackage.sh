@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Builds one package with CPack and tries it as a user would: unpacked, its zedrin codes a tile file
+# and decodes the stream back to the same tiles.
+#   CheckPackage.sh deb LINUX-BUILD OUT          the .deb: contents, dependencies, its zedrin
+#   CheckPackage.sh zip WINDOWS-BUILD OUT WINE-RUN...   the .zip: contents, zedrin.exe alone under wine
+set -euo pipefail
+kind=$1
+build=$2
+out=$3
+shift 3
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+rm -rf "$out"
+mkdir -p "$out/unpacked"
+cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 || {
+  cat "$out/cpack.log"
+  fail "cpack did not make the package"
+}
+
+# Four tiles: two checkerboards, a solid one and a ramp.
+tiles="$out/tiles.chr"
+printf '\x55\xaa\x55\xaa\x55\xaa\x55\xaa\x00\x00\x00\x00\x00\x00\x00\x00' >"$tiles"
+printf '\xaa\x55\xaa\x55\xaa\x55\xaa\x55\xff\xff\xff\xff\xff\xff\xff\xff' >>"$tiles"
+printf '\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff' >>"$tiles"
+printf '\x0f\x0f\x33\x33\x55\x55\x00\xff\x00\xff\x0f\x0f\x33\x33\x55\x55' >>"$tiles"
+
+round_trip() {
+  (cd "$out" && "$@" compress tiles.chr -o stream.bin -q && "$@" decompress stream.bin -o back.chr -q) ||
+    fail "its zedrin did not run"
+  cmp -s "$tiles" "$out/back.chr" || fail "its zedrin did not give the tiles back"
+}
+
+case $kind in
+deb)
+  package=$(find "$out" -maxdepth 1 -name 'zedrin-codec_*.deb' | head -n 1)
+  [ -n "$package" ] || fail "no zedrin-codec_*.deb in $out"
+  dpkg-deb -x "$package" "$out/unpacked"
+  for file in usr/bin/zedrin usr/bin/zedrin-codec usr/share/applications/zedrin-codec.desktop \
+    usr/share/pixmaps/zedrin-codec.png; do
+    [ -e "$out/unpacked/$file" ] || fail "$file is not in the package"
+  done
+  depends=$(dpkg-deb -f "$package" Depends)
+  for library in libc6 libqt6widgets6 libspng0; do
+    [[ $depends == *"$library "* ]] || fail "Depends ($depends) lacks $library"
+  done
+  round_trip "$out/unpacked/usr/bin/zedrin"
+  ;;
+zip)
+  package=$(find "$out" -maxdepth 1 -name 'zedrin-*-win64.zip' | head -n 1)
+  [ -n "$package" ] || fail "no zedrin-*-win64.zip in $out"
+  (cd "$out/unpacked" && cmake -E tar xf "$package")
+  root=$(find "$out/unpacked" -mindepth 1 -maxdepth 1 -type d)
+  for file in bin/zedrin.exe README.md; do
+    [ -e "$root/$file" ] || fail "$file is not in the package"
+  done
+  # Nothing but what every Windows has: the C library and the kernel.
+  imports=$(x86_64-w64-mingw32-objdump -p "$root/bin/zedrin.exe" | awk '/DLL Name:/ { print tolower($3) }' | sort -u)
+  for dll in $imports; do
+    case $dll in kernel32.dll | msvcrt.dll | advapi32.dll | user32.dll) ;; *) fail "zedrin.exe needs $dll" ;; esac
+  done
+  round_trip "$@" "$root/bin/zedrin.exe"
+  ;;
+*) fail "unknown package kind $kind" ;;
+esac
+echo "$(basename "$package"): 1 passed, 0 failed"
