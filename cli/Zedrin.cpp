@@ -74,8 +74,18 @@ int RunParsed(const std::vector<std::string>& args, TCliStreams streams) {
         const std::string name = chosen.empty() ? "zedrin" : "zedrin " + failed.get_name();
         throw TCliError(ExitUsage, UsageFault(failed, error) + "; try '" + name + " --help'");
     }
-    for (const auto& [command, run] : runs)
-        if (command->parsed()) return run(streams);
+    for (const auto& [command, run] : runs) {
+        if (!command->parsed()) continue;
+        try {
+            return run(streams);
+        } catch (const TCliError& error) {
+            // Every usage error points at the help that would have prevented it.
+            const std::string help = "try 'zedrin " + command->get_name() + " --help'";
+            const std::string message = error.what();
+            if (error.Status != ExitUsage || message.find(help) != std::string::npos) throw;
+            throw TCliError(ExitUsage, message + "; " + help);
+        }
+    }
     throw TCliError(ExitUsage, "no command given; try 'zedrin --help'");
 }
 
