@@ -120,7 +120,8 @@ TEST_F(InsertCommand, RoundTripOnRealImages) {
 // The README's script of the round trip, so that it stays one that works.
 TEST_F(InsertCommand, TheRoundTripScriptWorks) {
     const fs::path script = fs::path(__FILE__).parent_path() / ".." / ".." / "docs" / "round-trip.sh";
-    const TRun run = RunShell("ZEDRIN=\"$Z\" ROOM=300 sh '" + script.string() + "' img.bin '$100' out.bin", Dir);
+    const TRun run =
+        RunShell("ZEDRIN=\"$Z\" ROOM=300 sh '" + script.string() + "' img.bin '$100' out.bin", Dir);
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_NE(run.Out.find("round-trip: out.bin holds the edited tiles at $100; nothing else changed"),
               std::string::npos)
