@@ -142,6 +142,20 @@ TEST_F(CompressCommand, AsmWritesTheStreamAsByteLinesOfSixteen) {
     EXPECT_EQ(bytes, binary.Out);
 }
 
+// An assembler takes the source and gives back the stream's own bytes.
+TEST_F(CompressCommand, AsmAssemblesToTheStream) {
+    TBytes tiles(4000);
+    for (std::size_t i = 0; i < tiles.size(); ++i) tiles[i] = static_cast<std::uint8_t>(i * i * 31 + i / 7);
+    WriteFile(Tiles, tiles);
+    const TRun run = RunShell(
+        "command -v ca65 >/dev/null || exit 77\n"
+        "$Z compress tiles.chr -q --asm -o s.s && $Z compress tiles.chr -q -o s.bin &&"
+        " ca65 s.s -o s.o && ld65 -t none s.o -o s.out && cmp s.out s.bin",
+        Dir);
+    if (run.Status == 77) GTEST_SKIP() << "no ca65 here (Debian's cc65)";
+    EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+}
+
 TEST(StreamGivesBack, OnlyTheExactStreamOfTheTiles) {
     const TBytes tiles(32, 0);
     const TBytes stream = {0x02, 0x00, 0x0F, 0xFF, 0xF0};  // two tiles of colour 0, one segment
