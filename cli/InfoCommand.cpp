@@ -126,7 +126,7 @@ void PrintText(const TStreamInfo& info, const TInputFile& input, std::uint32_t m
 }
 
 void PrintJson(const TStreamInfo& info, std::uint32_t minTiles, std::FILE* out) {
-    const nlohmann::json object = {
+    const nlohmann::ordered_json object = {
         {"offset", info.Offset},       {"tiles", info.Facts.Tiles},     {"segments", info.Facts.Segments},
         {"length", info.Facts.Length}, {"span", info.Facts.Consumed},   {"past_end", info.BytesPastEnd != 0},
         {"exact", info.Exact},         {"rule", info.Facts.Break.Rule}, {"reason", Reason(info, minTiles)},

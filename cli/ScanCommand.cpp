@@ -112,7 +112,7 @@ void PrintList(const std::vector<TFoundStream>& found, bool json, std::FILE* out
     if (json) {
         std::string text = "[";
         for (std::size_t i = 0; i < found.size(); ++i) {
-            const nlohmann::json object = {
+            const nlohmann::ordered_json object = {
                 {"offset", found[i].Offset},       {"tiles", found[i].Facts.Tiles},
                 {"length", found[i].Facts.Length}, {"segments", found[i].Facts.Segments},
                 {"exact", found[i].Exact},
