@@ -6,6 +6,9 @@ set(CPACK_PACKAGE_CONTACT "ZEDRIN RLE CODEC maintainers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Codec for the packed tile streams of cartridge-era game images")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
+# A package takes the programs as the build has made them, without building the tests and the
+# benchmarks first: the Windows stage packs the release build once its programs are up to date.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
