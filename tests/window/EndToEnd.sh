@@ -32,9 +32,11 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
 
-waitFor() {  # a window by its exact title, given a moment to take the keyboard
+# A window by its exact title, given a moment to take the keyboard. The wait is long: saving
+# flushes the file to disk, which can take many seconds while other programs write a lot.
+waitFor() {
   local id
-  id=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
+  id=$(timeout 90 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
   [ -n "$id" ] && sleep 0.5
   echo "$id"
 }
