@@ -126,4 +126,27 @@ TEST(StreamRules, EachRuleBrokenAloneIsPassedOverAndMendedIsListed) {
     }
 }
 
+// Chunks checked on several threads and hidden afterwards give the list of one thread.
+TEST(StreamScanner, GivesTheSameListOnEveryNumberOfThreads) {
+    TBytes image = RandomBytes(1 << 19, 8);
+    TTileGenerator generator(9);
+    for (std::size_t at = 1000; at + 8000 < image.size(); at += 65536 - 3) {
+        const TCodedStream stream = CodedStream(generator.PlanarTiles(4 + generator.Below(200)), false);
+        std::copy(stream.Packed.begin(), stream.Packed.end(),
+                  image.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    const auto offsets = [](const std::vector<TFoundStream>& found) {
+        std::vector<std::uint64_t> list;
+        for (const TFoundStream& stream : found) list.push_back(stream.Offset);
+        return list;
+    };
+    for (const bool all : {false, true}) {
+        const std::vector<std::uint64_t> one =
+            offsets(ScanImage(image, {.MinTiles = 1, .All = all, .Threads = 1}));
+        EXPECT_GT(one.size(), 8u);
+        EXPECT_EQ(offsets(ScanImage(image, {.MinTiles = 1, .All = all, .Threads = 2})), one) << "all " << all;
+        EXPECT_EQ(offsets(ScanImage(image, {.MinTiles = 1, .All = all, .Threads = 3})), one) << "all " << all;
+    }
+}
+
 }  // namespace
