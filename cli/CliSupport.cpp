@@ -73,9 +73,13 @@ void WriteOutput(const std::string& output, const std::uint8_t* data, std::size_
     try {
         ReplaceFileContent(output, data, size);
     } catch (const TReplaceError& error) {
-        const char* action = error.Stage == TReplaceError::Creating ? "cannot create " : "cannot write ";
-        throw TCliError(ExitFileError, action + Quoted(output) + ": " + error.what());
+        throw ReplaceFailure(output, error);
     }
+}
+
+TCliError ReplaceFailure(const std::string& target, const TReplaceError& error) {
+    const char* action = error.Stage == TReplaceError::Creating ? "cannot create " : "cannot write ";
+    return TCliError(ExitFileError, action + Quoted(target) + ": " + error.what());
 }
 
 void PrintLine(std::FILE* stream, const std::string& text) {

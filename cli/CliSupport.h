@@ -48,6 +48,10 @@ void RefuseOutputOntoInput(const std::string& input, const std::string& output);
 // name and moved over it only when whole, so a failed write never leaves the user a cut file.
 void WriteOutput(const std::string& output, const std::uint8_t* data, std::size_t size, std::FILE* stdOut);
 
+class TReplaceError;
+// The error that ends a command whose output could not replace target, in the words of both.
+TCliError ReplaceFailure(const std::string& target, const TReplaceError& error);
+
 void PrintLine(std::FILE* stream, const std::string& text);
 
 // Puts PrevRow back to the row of no colour that a run of the program starts with, so that a

@@ -173,10 +173,7 @@ int RunInsert(const TInsertArgs& args, TCliStreams streams) {
                         [&](const TBytes& chunk) { replacement.Write(chunk.data(), chunk.size()); });
             replacement.Commit();
         } catch (const TReplaceError& failure) {
-            throw TCliError(
-                ExitFileError,
-                std::string(failure.Stage == TReplaceError::Creating ? "cannot create " : "cannot write ") +
-                    Quoted(target) + ": " + failure.what());
+            throw ReplaceFailure(target, failure);
         }
     }
 
