@@ -125,16 +125,22 @@ int RunInsert(const TInsertArgs& args, TCliStreams streams) {
         args.Fill.empty() ? std::nullopt
                           : std::optional(static_cast<std::uint8_t>(ParseCount(args.Fill, "fill byte", 255)));
 
-    TInputFile image(args.Image, nullptr);
-    const std::uint64_t size = *image.Size();
     const auto at = static_cast<std::uint64_t>(offset);
-    if (at >= size)
-        throw TCliError(ExitBadInput, "offset " + args.Offset + " lies outside " + image.Title() + " (" +
-                                          std::to_string(size) + " bytes)");
+    std::uint64_t size;
+    TBytes window;
+    std::string imageTitle;
+    {
+        // Closed again before the image is replaced: Windows moves nothing over an open file.
+        TInputFile image(args.Image, nullptr);
+        size = *image.Size();
+        imageTitle = image.Title();
+        if (at >= size)
+            throw TCliError(ExitBadInput, "offset " + args.Offset + " lies outside " + imageTitle + " (" +
+                                              std::to_string(size) + " bytes)");
+        image.Skip(at);
+        window = image.Read(PackedFormat::ReadWindowBytes);
+    }
     const TNewStream fresh = ReadNewStream(args, streams);
-
-    image.Skip(at);
-    TBytes window = image.Read(PackedFormat::ReadWindowBytes);
     const TDecoded old = Decode(window);
     const std::uint64_t roomLeft = size - at;
     std::uint64_t room = std::min<std::uint64_t>(old.Length, roomLeft);
@@ -142,7 +148,7 @@ int RunInsert(const TInsertArgs& args, TCliStreams streams) {
         room = ParseCount(args.Room, "room", 0x7FFFFFFF);
         if (room > roomLeft)
             throw TCliError(ExitBadInput, "a room of " + Plural(room, "byte") + " at " + Hex(at) +
-                                              " runs past the end of " + image.Title() + " (" +
+                                              " runs past the end of " + imageTitle + " (" +
                                               std::to_string(size) + " bytes)");
     }
     if (fresh.Stream.size() > room)
