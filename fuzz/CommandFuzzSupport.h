@@ -80,7 +80,7 @@ inline TCommandRun RunCommand(const std::vector<std::string>& args, const TBytes
     std::FILE* err = std::tmpfile();
     std::FILE* in = std::tmpfile();
     ZEDRIN_CHECK(out != nullptr && err != nullptr && in != nullptr);
-    ZEDRIN_CHECK(std::fwrite(input.data(), 1, input.size(), in) == input.size());
+    ZEDRIN_CHECK(input.empty() || std::fwrite(input.data(), 1, input.size(), in) == input.size());
     std::rewind(in);
     std::fill(std::begin(PrevRow), std::end(PrevRow), 0xFF);
     const int filesBefore = OpenFiles();
