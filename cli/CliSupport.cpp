@@ -8,6 +8,7 @@
 
 #include "FileReplace.h"
 #include "OffsetText.h"
+#include "PackedFormat.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -88,6 +89,15 @@ void PrintLine(std::FILE* stream, const std::string& text) {
 }
 
 void RestartPrevRow() { std::fill(std::begin(PrevRow), std::end(PrevRow), 0xFF); }
+
+TDecodedStream DecodeStream(TBytes bytes) {
+    TBytes raw(PackedFormat::ReadWindowBytes, 0);
+    const auto codec = std::make_unique<TCODEC>();
+    RestartPrevRow();
+    const TDecompressCounts counts = codec->Decompress(bytes, raw);
+    raw.resize(counts.Produced);
+    return {raw, counts.Consumed, codec->StreamLength(), codec->BytesPastEnd()};
+}
 
 std::string Plural(std::uint64_t count, const char* noun) {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");

@@ -58,5 +58,15 @@ void PrintLine(std::FILE* stream, const std::string& text);
 // decoding gives the same tiles whatever the codec did before it in the run.
 void RestartPrevRow();
 
+// A stream decoded from the start of bytes (at most a read window) by a fresh codec, from a
+// restarted PrevRow.
+struct TDecodedStream {
+    TBytes Tiles;
+    std::uint32_t Consumed;  // bytes fetched, in whole pairs, as the report counts them
+    std::uint32_t Length;    // the stream's exact length in bytes
+    std::uint32_t PastEnd;   // bytes of it beyond the bytes given
+};
+TDecodedStream DecodeStream(TBytes bytes);
+
 // "s" after a count other than one: "1 tile", "2 tiles".
 std::string Plural(std::uint64_t count, const char* noun);

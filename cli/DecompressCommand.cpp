@@ -104,21 +104,6 @@ std::map<std::int32_t, TBytes> ReadWindows(TInputFile& input, const std::set<std
     return windows;
 }
 
-struct TDecoded {
-    TBytes Tiles;
-    std::uint32_t Consumed;
-    std::uint32_t PastEnd;
-};
-
-TDecoded Decode(TBytes window) {
-    TBytes raw(PackedFormat::ReadWindowBytes, 0);
-    const auto codec = std::make_unique<TCODEC>();
-    RestartPrevRow();
-    const TDecompressCounts counts = codec->Decompress(window, raw);
-    raw.resize(counts.Produced);
-    return {raw, counts.Consumed, codec->BytesPastEnd()};
-}
-
 void WriteOne(const TDecompressArgs& args, const TInputFile& input, std::int32_t offset, const TBytes& window,
               const TOutputNames& tileNames, const std::optional<TOutputNames>& sheetNames, bool batch,
               TCliStreams streams) {
@@ -132,7 +117,7 @@ void WriteOne(const TDecompressArgs& args, const TInputFile& input, std::int32_t
             throw TCliError(ExitUsage, "the tiles and the sheet cannot both go to standard output");
     }
 
-    const TDecoded decoded = Decode(window);
+    const TDecodedStream decoded = DecodeStream(window);
     TBytes sheet;
     if (sheetNames) sheet = WriteTileSheet(decoded.Tiles, SheetOptionsOf(args.SheetArgs));
     WriteOutput(tilesOut, decoded.Tiles.data(), decoded.Tiles.size(), streams.Out);

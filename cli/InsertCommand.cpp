@@ -37,21 +37,6 @@ struct TInsertArgs {
     bool Quiet = false;
 };
 
-struct TDecoded {
-    TBytes Tiles;
-    std::uint32_t Length;   // the stream's exact length in bytes
-    std::uint32_t PastEnd;  // bytes of it beyond the bytes given
-};
-
-TDecoded Decode(TBytes bytes) {
-    TBytes raw(PackedFormat::ReadWindowBytes, 0);
-    const auto codec = std::make_unique<TCODEC>();
-    RestartPrevRow();
-    const TDecompressCounts counts = codec->Decompress(bytes, raw);
-    raw.resize(counts.Produced);
-    return {raw, codec->StreamLength(), codec->BytesPastEnd()};
-}
-
 std::string Hex(std::uint64_t value) { return "$" + IntToHex(value, 6); }
 
 std::uint32_t ParseCount(const std::string& text, const char* what, std::uint32_t largest) {
@@ -82,7 +67,7 @@ TNewStream ReadNewStream(const TInsertArgs& args, TCliStreams streams) {
     }
     bool tooBig = false;
     TBytes bytes = ReadBounded(input, PackedFormat::ReadWindowBytes, tooBig);
-    const TDecoded decoded = Decode(bytes);
+    const TDecodedStream decoded = DecodeStream(bytes);
     if (decoded.PastEnd != 0)
         throw TCliError(ExitBadInput, input.Title() + " ends " + Plural(decoded.PastEnd, "byte") +
                                           " before the stream it begins with; nothing was written");
@@ -141,7 +126,7 @@ int RunInsert(const TInsertArgs& args, TCliStreams streams) {
         window = image.Read(PackedFormat::ReadWindowBytes);
     }
     const TNewStream fresh = ReadNewStream(args, streams);
-    const TDecoded old = Decode(window);
+    const TDecodedStream old = DecodeStream(window);
     const std::uint64_t roomLeft = size - at;
     std::uint64_t room = std::min<std::uint64_t>(old.Length, roomLeft);
     if (!args.Room.empty()) {
@@ -162,7 +147,7 @@ int RunInsert(const TInsertArgs& args, TCliStreams streams) {
         std::fill(window.begin() + static_cast<std::ptrdiff_t>(fresh.Stream.size()),
                   window.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(room, window.size())),
                   *fill);
-    const TDecoded placed = Decode(window);
+    const TDecodedStream placed = DecodeStream(window);
     if (placed.Tiles != fresh.Tiles || placed.Length != fresh.Stream.size() || placed.PastEnd != 0)
         throw TCliError(ExitBadInput, "the new image would not decode at " + Hex(at) + " to the tiles of " +
                                           Quoted(args.Packed) + "; nothing was written");

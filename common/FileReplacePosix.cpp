@@ -255,12 +255,6 @@ const std::string& TFileReplacement::TargetPath() const { return State->Target; 
 
 bool TFileReplacement::InPlace() const { return State->InPlace; }
 
-void ReplaceFileContent(const std::string& path, const void* data, std::size_t size) {
-    TFileReplacement replacement(path);
-    replacement.Write(data, size);
-    replacement.Commit();
-}
-
 bool IsStandardOutput(const std::string& path) {
     struct stat out {};
     struct stat named {};
