@@ -35,7 +35,7 @@ void TClipboard::Close() {
     }
     // 1049 (Russian) and text with no tag alike: code page 1251 is the only one the program writes.
     auto* data = new QMimeData;
-    data->setText(Cp1251ToUnicode(*Text8));
+    data->setText(QString::fromStdString(Cp1251ToUtf8(*Text8)));
     clipboard->setMimeData(data);
 }
 

@@ -1,7 +1,5 @@
 #include "CodePage1251.h"
 
-#include <QList>
-
 namespace {
 
 // Bytes 0x80-0xFF; 0x98 is unassigned and reads as the replacement character.
@@ -26,24 +24,52 @@ char ToCp1251(char32_t ch) {
     return '?';
 }
 
+// The code point that starts at utf8[at], and how many bytes it takes; an invalid sequence is one
+// byte that no code page holds.
+char32_t NextCodePoint(std::string_view utf8, std::size_t at, std::size_t& length) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
+    const unsigned char first = byte(at);
+    length = 1;
+    if (first < 0x80) return first;
+    const std::size_t needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 0;
+    if (needed == 0 || at + needed > utf8.size()) return 0xFFFD;
+    char32_t point = first & (0x7F >> needed);
+    for (std::size_t i = 1; i < needed; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0xFFFD;
+        point = point << 6 | (byte(at + i) & 0x3F);
+    }
+    length = needed;
+    return point;
+}
+
+void AppendUtf8(std::string& text, char32_t point) {
+    if (point < 0x80) {
+        text += static_cast<char>(point);
+    } else if (point < 0x800) {
+        text += static_cast<char>(0xC0 | point >> 6);
+        text += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | point >> 12);
+        text += static_cast<char>(0x80 | (point >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (point & 0x3F));
+    }
+}
+
 }  // namespace
 
-std::string UnicodeToCp1251(const QString& text) {
+std::string Utf8ToCp1251(std::string_view utf8) {
     std::string bytes;
-    for (const char32_t ch : text.toUcs4()) bytes += ToCp1251(ch);
+    for (std::size_t at = 0, length = 0; at < utf8.size(); at += length)
+        bytes += ToCp1251(NextCodePoint(utf8, at, length));
     return bytes;
 }
 
-std::string Utf8ToCp1251(std::string_view utf8) {
-    return UnicodeToCp1251(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-}
-
-QString Cp1251ToUnicode(std::string_view text) {
-    QString unicode;
-    unicode.reserve(static_cast<qsizetype>(text.size()));
+std::string Cp1251ToUtf8(std::string_view text) {
+    std::string utf8;
+    utf8.reserve(text.size() * 2);
     for (const char ch : text) {
         const auto byte = static_cast<unsigned char>(ch);
-        unicode += byte < 0x80 ? QChar(byte) : QChar(UpperHalf[byte - 0x80]);
+        AppendUtf8(utf8, byte < 0x80 ? byte : UpperHalf[byte - 0x80]);
     }
-    return unicode;
+    return utf8;
 }

@@ -1,54 +1,92 @@
 // The window and the controls that the program's form is built from, placed by pixel as laid out
-// for 96 dots per inch. Their events reach the program's handlers through RunGuarded.
+// for 96 dots per inch. Their events reach the program's handlers through RunGuarded. Each system
+// builds them on its own classes (NativeControls.h, one a system); the program sees only these.
 #pragma once
 
-#include <QLineEdit>
-#include <QObject>
-#include <QPushButton>
-#include <QRect>
-#include <QWidget>
 #include <functional>
+#include <string>
 
-// A main window placed at a stored screen position with a given outer size, frame included.
-class TForm : public QWidget {
+#include "NativeControls.h"
+
+// What an event names as its sender: the control or component that raised it.
+class TObject {
 public:
-    TForm();
-    // On a screen too small to show it there, the window is moved so that it is wholly visible.
-    void SetOuterBounds(int left, int top, int width, int height);
+    virtual ~TObject() = default;
+    TObject() = default;
+    TObject(const TObject&) = delete;
+    TObject& operator=(const TObject&) = delete;
+};
+
+// A control placed in its parent by pixels; the parent owns it and destroys it with itself.
+class TControl : public TObject {
+public:
+    // The name that the program knows the control by.
+    void SetName(const std::string& name);
+    virtual void SetBounds(int left, int top, int width, int height);
+    TNativeWidget& Native() { return NativeWidget; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    explicit TControl(TNativeWidget* native) : NativeWidget(*native) {}
 
 private:
-    void ApplyOuterBounds();
-    QRect OuterBounds;
+    TNativeWidget& NativeWidget;
+};
+
+// The main window, placed at a stored screen position with a given outer size, frame included.
+class TForm : public TNativeForm, public TControl {
+public:
+    TForm();
+    void SetCaption(const std::string& caption);
+    // The program's main icon, which the window and the task bar show.
+    void SetMainIcon();
+    // The face where the desktop has it, else the desktop's own, at a size in points; controls
+    // created afterwards take it.
+    void SetFont(const std::string& face, int points);
+    // On a screen too small to show it there, the window is moved so that it is wholly visible.
+    void SetOuterBounds(int left, int top, int width, int height);
+};
+
+class TLabel : public TNativeLabel, public TControl {
+public:
+    TLabel(TControl& parent, const std::string& caption);
+    // Sized to its caption as the designed font draws it: a wider face widens it rather than cut it.
+    void SetBounds(int left, int top, int width, int height) override;
 };
 
 // A one-line edit field whose typed characters pass a key filter first. The filter gets each as
-// one 8-bit character; setting it to 0 drops it. Keys that type nothing never reach the filter.
-class TEdit : public QLineEdit {
+// one 8-bit character (code page 1251), control keys with a letter as the control characters
+// (Ctrl+V gives 22); setting it to 0 drops it. Keys that type nothing never reach the filter.
+class TEdit : public TNativeEdit, public TControl {
 public:
-    explicit TEdit(QWidget* parent) : QLineEdit(parent) {}
-    std::function<void(QObject* sender, char& key)> OnKeyPress;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    explicit TEdit(TControl& parent);
+    std::string Text() const;  // UTF-8
+    void SetText(const std::string& text);
+    // The control that has the keyboard focus when the window opens.
+    void SetFocus();
+    std::function<void(TObject* sender, char& key)> OnKeyPress;
 };
 
-// The character that a key press types, as a desktop's edit field receives it: control keys with
-// a letter give the control characters (Ctrl+V gives 22), whatever text Qt attached. False for a
-// key that types nothing.
-bool TypedCharacter(const QKeyEvent& event, char& key);
-
-class TButton : public QPushButton {
+class TGroupBox : public TNativeGroupBox, public TControl {
 public:
-    TButton(const QString& caption, QWidget* parent);
-    std::function<void(QObject* sender)> OnClick;
+    TGroupBox(TControl& parent, const std::string& caption);
+};
+
+class TButton : public TNativeButton, public TControl {
+public:
+    TButton(TControl& parent, const std::string& caption);
+    std::function<void(TObject* sender)> OnClick;
+};
+
+// Something the form owns that is never shown: dialogs and the like.
+class TComponent : public TNativeComponent, public TObject {
+public:
+    explicit TComponent(TForm& owner);
+    void SetName(const std::string& name);
 };
 
 // Stands in the window so that the manifest asking for the themed common controls belongs to the
 // program; it has no behaviour of its own.
-class TThemeManifest : public QObject {
+class TThemeManifest : public TComponent {
 public:
-    explicit TThemeManifest(QObject* owner) : QObject(owner) {}
+    using TComponent::TComponent;
 };

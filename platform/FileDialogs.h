@@ -2,17 +2,18 @@
 // filter, no default extension. Each proposes the name last chosen in it.
 #pragma once
 
-#include <QObject>
 #include <string>
 
-class QWidget;
+#include "Controls.h"
 
-class TFileDialog : public QObject {
+class TFileDialog : public TComponent {
 public:
     enum class TKind { Open, Save };
-    TFileDialog(TKind kind, QObject* owner);
+    TFileDialog(TKind kind, TForm& owner) : TComponent(owner), Kind(kind) {}
 
-    // True when the user confirmed; FileName is then the full name chosen (UTF-8).
+    // True when the user confirmed; FileName is then the full name chosen (UTF-8). A typed name of
+    // a file that does not exist is accepted: opening it then fails with a clear error. The save
+    // dialog does not ask before a file is replaced.
     bool Execute();
     std::string FileName;
 

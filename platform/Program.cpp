@@ -1,44 +1,18 @@
 #include "Program.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QWidget>
 #include <exception>
 
 #include "MessageBoxes.h"
 
 TProgram* Program = nullptr;
 
-// The last resort: an error must never cross Qt's event loop, even from a handler that forgot the guard.
-struct TProgram::TQtApplication : QApplication {
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override {
-        bool handled = false;
-        RunGuarded([&] { handled = QApplication::notify(receiver, event); });
-        return handled;
-    }
-};
-
-TProgram::TProgram(int& argc, char** argv) : App(std::make_unique<TQtApplication>(argc, argv)) {
-    Program = this;
-}
-
-TProgram::~TProgram() {
-    if (Program == this) Program = nullptr;
-}
-
-int TProgram::Run(QWidget& mainWindow) {
-    mainWindow.show();
-    return QApplication::exec();
-}
-
 void TProgram::ShowErrorReport(const std::string& text) const {
-    ShowModalBox(Title, ErrorReportText(text), QMessageBox::Critical);
+    ShowModalBox(Title, ErrorReportText(text), TMessageKind::Error);
 }
 
+// A character beyond ASCII sorts after the full stop, and each byte of its UTF-8 form does too.
 std::string ErrorReportText(const std::string& message) {
-    const QString text = QString::fromStdString(message);
-    if (!text.isEmpty() && text.back() > QLatin1Char('.')) return message + ".";
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
     return message;
 }
 

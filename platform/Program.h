@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-class QWidget;
+class TForm;
 
 class TProgram {
 public:
@@ -16,18 +16,18 @@ public:
     TProgram& operator=(const TProgram&) = delete;
 
     // Names the program on the task bar and captions the default error report. Kept here and not
-    // handed to Qt as a display name, which some desktops append to every window title.
+    // handed to the desktop as a display name, which some desktops append to every window title.
     std::string Title;
 
     // Shows the main window and runs the event loop until it is closed.
-    int Run(QWidget& mainWindow);
+    int Run(TForm& mainWindow);
 
     // A modal box with a stop icon, the title as its caption, the text and one OK button.
     void ShowErrorReport(const std::string& text) const;
 
 private:
-    struct TQtApplication;
-    std::unique_ptr<TQtApplication> App;
+    struct TState;
+    std::unique_ptr<TState> State;
 };
 
 extern TProgram* Program;

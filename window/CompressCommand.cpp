@@ -18,7 +18,7 @@ constexpr std::int64_t LargestInput =
 
 // The input is closed and the codec released before the save dialog opens, so the input itself
 // may be chosen as the output and is then replaced by the stream.
-void TForm1::Button1Click(QObject* /*sender*/) {
+void TForm1::Button1Click(TObject* /*sender*/) {
     const TCommandScope scope;
 
     if (!OpenDialog1->Execute()) return;

@@ -18,13 +18,13 @@ constexpr const char* InvalidOffsetText =
 }  // namespace
 
 // The input stays open, shared for reading only, until the report box is closed.
-void TForm1::Button2Click(QObject* /*sender*/) {
+void TForm1::Button2Click(TObject* /*sender*/) {
     const TCommandScope scope;
 
     if (!OpenDialog1->Execute()) return;
     InputFile = TFile::OpenRead(OpenDialog1->FileName);
 
-    if (!TryStrToOffset(eAddress->text().toStdString(), Offset)) {
+    if (!TryStrToOffset(eAddress->Text(), Offset)) {
         ShowMessageBox(InvalidOffsetText, TMessageKind::Error);
         InputFile.reset();
         return;

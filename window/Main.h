@@ -1,8 +1,6 @@
 // Module Main: the program's one window and the working values of its two commands.
 #pragma once
 
-#include <QGroupBox>
-#include <QLabel>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,15 +17,15 @@ public:
     TFileDialog* OpenDialog1;
     TFileDialog* SaveDialog1;
     TEdit* eAddress;
-    QLabel* Label2;
+    TLabel* Label2;
     TThemeManifest* XPManifest1;
-    QGroupBox* GroupBox1;
+    TGroupBox* GroupBox1;
     TButton* Button3;
     TButton* Button4;
 
-    void Button2Click(QObject* sender);  // Decompress, the handler of Button4
-    void Button1Click(QObject* sender);  // Compress, the handler of Button3
-    void eAddressKeyPress(QObject* sender, char& key);
+    void Button2Click(TObject* sender);  // Decompress, the handler of Button4
+    void Button1Click(TObject* sender);  // Compress, the handler of Button3
+    void eAddressKeyPress(TObject* sender, char& key);
 };
 
 extern TForm1* Form1;

@@ -1,8 +1,5 @@
 #include "StartUp.h"
 
-#include <QApplication>
-#include <QIcon>
-
 #include "Main.h"
 #include "Program.h"
 
@@ -11,7 +8,6 @@ int RunProgram(int argc, char** argv) {
     {
         TProgram program(argc, argv);
         program.Title = ProgramTitle;
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/zedrin/icon.png")));
         Form1 = new TForm1;
         result = program.Run(*Form1);
         delete Form1;

@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(bytes.substr(0, 5), std::string("\xC0\xF0\xF5\xE8\xE2"));
         QCOMPARE(static_cast<unsigned char>(bytes[bytes.size() - 4]), 0xA8);
         QCOMPARE(static_cast<unsigned char>(bytes.back()), 0xB9);
-        QCOMPARE(Cp1251ToUnicode(bytes), QString::fromStdString(text));
+        QCOMPARE(Cp1251ToUtf8(bytes), text);
         QCOMPARE(Utf8ToCp1251("日本"), std::string("??"));
     }
 

@@ -1,14 +1,11 @@
-#include "FileDialogs.h"
-
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 
-TFileDialog::TFileDialog(TKind kind, QObject* owner) : QObject(owner), Kind(kind) {}
+#include "FileDialogs.h"
 
 bool TFileDialog::Execute() {
     QFileDialog dialog(QApplication::activeWindow());
-    // A typed name of a file that does not exist is accepted: opening it then fails with a clear error.
     dialog.setFileMode(QFileDialog::AnyFile);
     if (Kind == TKind::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -1,28 +1,58 @@
-#include "Controls.h"
-
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 #include "CodePage1251.h"
+#include "Controls.h"
 #include "Program.h"
 
-TForm::TForm() : QWidget(nullptr) {}
+namespace {
+
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+void TControl::SetName(const std::string& name) { NativeWidget.setObjectName(FromUtf8(name)); }
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    NativeWidget.setGeometry(left, top, width, height);
+}
+
+TForm::TForm() : TControl(this) {}
+
+void TForm::SetCaption(const std::string& caption) { setWindowTitle(FromUtf8(caption)); }
+
+// The icon is compiled into the program as a Qt resource; dialogs and message boxes take it too.
+void TForm::SetMainIcon() {
+    const QIcon icon(QStringLiteral(":/zedrin/icon.png"));
+    setWindowIcon(icon);
+    QGuiApplication::setWindowIcon(icon);
+}
+
+void TForm::SetFont(const std::string& face, int points) {
+    QFont font = this->font();
+    if (QFontDatabase::families().contains(FromUtf8(face))) font.setFamily(FromUtf8(face));
+    font.setPointSize(points);
+    setFont(font);
+}
 
 void TForm::SetOuterBounds(int left, int top, int width, int height) {
     OuterBounds = QRect(left, top, width, height);
     ApplyOuterBounds();
 }
 
-void TForm::showEvent(QShowEvent* event) {
+void TNativeForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     ApplyOuterBounds();
     // The frame's size is known only once the desktop has framed the window.
     QTimer::singleShot(0, this, [this] { ApplyOuterBounds(); });
 }
 
-void TForm::ApplyOuterBounds() {
+void TNativeForm::ApplyOuterBounds() {
     if (OuterBounds.isNull()) return;
     const QRect frame = frameGeometry();
     const QRect client = geometry();
@@ -41,6 +71,13 @@ void TForm::ApplyOuterBounds() {
             std::max(area.top(), std::min(topLeft.y(), area.top() + area.height() - OuterBounds.height())));
     }
     move(topLeft);
+}
+
+TLabel::TLabel(TControl& parent, const std::string& caption)
+    : TNativeLabel(FromUtf8(caption), &parent.Native()), TControl(this) {}
+
+void TLabel::SetBounds(int left, int top, int width, int height) {
+    TControl::SetBounds(left, top, std::max(width, fontMetrics().horizontalAdvance(text()) + 1), height);
 }
 
 bool TypedCharacter(const QKeyEvent& event, char& key) {
@@ -71,28 +108,45 @@ bool TypedCharacter(const QKeyEvent& event, char& key) {
     }
     const QString text = event.text();
     if (text.isEmpty() || text.front() < QLatin1Char(' ') || text.front() == QChar(0x7F)) return false;
-    key = UnicodeToCp1251(text.left(1)).front();
+    key = Utf8ToCp1251(text.left(1).toStdString()).front();
     return true;
 }
 
-void TEdit::keyPressEvent(QKeyEvent* event) {
+TEdit::TEdit(TControl& parent) : TNativeEdit(&parent.Native()), TControl(this) {}
+
+std::string TEdit::Text() const { return text().toStdString(); }
+
+void TEdit::SetText(const std::string& text) { setText(FromUtf8(text)); }
+
+void TEdit::SetFocus() { setFocus(); }
+
+void TNativeEdit::keyPressEvent(QKeyEvent* event) {
     char key = 0;
     if (!TypedCharacter(*event, key)) {
         QLineEdit::keyPressEvent(event);
         return;
     }
     const char typed = key;
-    if (OnKeyPress) RunGuarded([&] { OnKeyPress(this, key); });
+    auto& edit = static_cast<TEdit&>(*this);
+    if (edit.OnKeyPress) RunGuarded([&] { edit.OnKeyPress(&edit, key); });
     if (key == typed) {
         QLineEdit::keyPressEvent(event);
     } else {
         event->accept();
-        if (key != 0) insert(Cp1251ToUnicode(std::string_view(&key, 1)));
+        if (key != 0) insert(FromUtf8(Cp1251ToUtf8(std::string_view(&key, 1))));
     }
 }
 
-TButton::TButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+TGroupBox::TGroupBox(TControl& parent, const std::string& caption)
+    : TNativeGroupBox(FromUtf8(caption), &parent.Native()), TControl(this) {}
+
+TButton::TButton(TControl& parent, const std::string& caption)
+    : TNativeButton(FromUtf8(caption), &parent.Native()), TControl(this) {
     connect(this, &QPushButton::clicked, this, [this] {
         if (OnClick) RunGuarded([this] { OnClick(this); });
     });
 }
+
+TComponent::TComponent(TForm& owner) : TNativeComponent(&owner) {}
+
+void TComponent::SetName(const std::string& name) { setObjectName(FromUtf8(name)); }
