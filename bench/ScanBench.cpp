@@ -10,9 +10,9 @@
 #include <memory>
 #include <random>
 
+#include "Codec.h"
 #include "PackedFormat.h"
 #include "StreamScanner.h"
-#include "TCODEC.h"
 
 namespace {
 
@@ -42,10 +42,10 @@ TBytes CorpusImage() {
     for (std::size_t k = 0; !banks.empty() && image.size() < ImageBytes; ++k) {
         const TBytes& bank = banks[k % banks.size()];
         image.insert(image.end(), bank.begin(), bank.end());
-        TBytes tiles(bank.begin(), bank.begin() + 64 * PackedFormat::TileBytes);
-        TBytes packed(PackedFormat::MaxPackedBytes(64));
-        const auto codec = std::make_unique<TCODEC>();
-        packed.resize(codec->Compress(tiles, packed, static_cast<std::int32_t>(tiles.size())));
+        TRowState rowState = TRowState::Fresh();
+        const TBytes packed =
+            PackTiles(std::span(bank).first(64 * PackedFormat::TileBytes), TPacking::Default, rowState)
+                .Stream;
         image.insert(image.end(), packed.begin(), packed.end());
         if (k % 2 == 0) image.push_back(0xEA);
     }

@@ -88,15 +88,14 @@ void PrintLine(std::FILE* stream, const std::string& text) {
     std::fputc('\n', stream);
 }
 
-void RestartPrevRow() { std::fill(std::begin(PrevRow), std::end(PrevRow), 0xFF); }
+TDecodedStream DecodeFresh(std::span<const std::uint8_t> bytes) {
+    TRowState rowState = TRowState::Fresh();
+    return DecodeStream(bytes, rowState);
+}
 
-TDecodedStream DecodeStream(TBytes bytes) {
-    TBytes raw(PackedFormat::ReadWindowBytes, 0);
-    const auto codec = std::make_unique<TCODEC>();
-    RestartPrevRow();
-    const TDecompressCounts counts = codec->Decompress(bytes, raw);
-    raw.resize(counts.Produced);
-    return {raw, counts.Consumed, codec->StreamLength(), codec->BytesPastEnd()};
+TPacked PackFresh(std::span<const std::uint8_t> tiles, TPacking packing) {
+    TRowState rowState = TRowState::Fresh();
+    return PackTiles(tiles, packing, rowState);
 }
 
 std::string Plural(std::uint64_t count, const char* noun) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TCODEC.h"
+#include "Codec.h"
 
 enum TExitStatus : int {
     ExitDone = 0,
@@ -54,19 +54,11 @@ TCliError ReplaceFailure(const std::string& target, const TReplaceError& error);
 
 void PrintLine(std::FILE* stream, const std::string& text);
 
-// Puts PrevRow back to the row of no colour that a run of the program starts with, so that a
-// decoding gives the same tiles whatever the codec did before it in the run.
-void RestartPrevRow();
-
-// A stream decoded from the start of bytes (at most a read window) by a fresh codec, from a
-// restarted PrevRow.
-struct TDecodedStream {
-    TBytes Tiles;
-    std::uint32_t Consumed;  // bytes fetched, in whole pairs, as the report counts them
-    std::uint32_t Length;    // the stream's exact length in bytes
-    std::uint32_t PastEnd;   // bytes of it beyond the bytes given
-};
-TDecodedStream DecodeStream(TBytes bytes);
+// The stream at the start of bytes, decoded from the row that a fresh run of the program starts
+// with, so that it gives the same tiles whatever was decoded before it.
+TDecodedStream DecodeFresh(std::span<const std::uint8_t> bytes);
+// The tiles packed from a fresh row state, as a fresh run of the program packs them.
+TPacked PackFresh(std::span<const std::uint8_t> tiles, TPacking packing);
 
 // "s" after a count other than one: "1 tile", "2 tiles".
 std::string Plural(std::uint64_t count, const char* noun);

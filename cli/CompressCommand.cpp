@@ -1,5 +1,3 @@
-#include "CompressCommand.h"
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <memory>
@@ -34,12 +32,6 @@ struct TCompressArgs {
     bool Asm = false;
 };
 
-std::uint32_t SegmentCount(const TCODEC& codec) {
-    std::uint32_t count = 0;
-    for (std::uint32_t pos = 0; pos < codec.TileCount; pos += codec.SegLen[pos]) ++count;
-    return count;
-}
-
 // Assembler source that both ca65 and asm6 take: a ';' comment and .byte lines.
 std::string AsmSource(const TBytes& stream, std::uint32_t tileCount) {
     std::string text =
@@ -61,7 +53,7 @@ int RunCompress(const TCompressArgs& args, TCliStreams streams) {
     const TTilesRead read =
         ReadTiles(input, PackedFormat::MaxTiles, "a packed stream carries at most", sheetOptions);
     const auto tileCount = static_cast<std::uint32_t>(read.Tiles.size() / PackedFormat::TileBytes);
-    const TPacked packed = PackTiles(read.Tiles, args.Smallest);
+    const TPacked packed = PackFresh(read.Tiles, args.Smallest ? TPacking::Smallest : TPacking::Default);
 
     if (args.Verify && !StreamGivesBack(packed.Stream, read.Tiles))
         throw TCliError(ExitBadInput, "the stream made of " + input.Title() +
@@ -87,27 +79,6 @@ int RunCompress(const TCompressArgs& args, TCliStreams streams) {
 }
 
 }  // namespace
-
-TPacked PackTiles(const TBytes& tiles, bool smallest) {
-    TBytes raw = tiles;
-    const auto tileCount = static_cast<std::uint32_t>(tiles.size() / PackedFormat::TileBytes);
-    TBytes packed(PackedFormat::MaxPackedBytes(tileCount), 0);
-    const auto codec = std::make_unique<TCODEC>();
-    const auto size = static_cast<std::int32_t>(raw.size());
-    packed.resize(smallest ? codec->CompressSmallest(raw, packed, size) : codec->Compress(raw, packed, size));
-    return {packed, SegmentCount(*codec)};
-}
-
-bool StreamGivesBack(const TBytes& packed, std::span<const std::uint8_t> tiles) {
-    // The stream's first row is never a repeat, so the previous row left by the compression does
-    // not matter to this decoding.
-    TBytes stream = packed;
-    TBytes raw(PackedFormat::ReadWindowBytes, 0);
-    const auto decoder = std::make_unique<TCODEC>();
-    const TDecompressCounts counts = decoder->Decompress(stream, raw);
-    return counts.Produced == tiles.size() && std::equal(tiles.begin(), tiles.end(), raw.begin()) &&
-           decoder->StreamLength() == packed.size() && decoder->BytesPastEnd() == 0;
-}
 
 TCommandRun DefineCompress(CLI::App& command) {
     const auto args = std::make_shared<TCompressArgs>();

@@ -117,7 +117,7 @@ void WriteOne(const TDecompressArgs& args, const TInputFile& input, std::int32_t
             throw TCliError(ExitUsage, "the tiles and the sheet cannot both go to standard output");
     }
 
-    const TDecodedStream decoded = DecodeStream(window);
+    const TDecodedStream decoded = DecodeFresh(window);
     TBytes sheet;
     if (sheetNames) sheet = WriteTileSheet(decoded.Tiles, SheetOptionsOf(args.SheetArgs));
     WriteOutput(tilesOut, decoded.Tiles.data(), decoded.Tiles.size(), streams.Out);

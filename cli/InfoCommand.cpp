@@ -24,8 +24,6 @@ constexpr const char* InfoFooter =
     "--json prints one object a line for each offset, with the numbers offset, tiles, segments,\n"
     "length and span, the booleans past_end and exact, rule (0 when every rule holds) and reason.";
 
-constexpr std::uint32_t DefaultMinTiles = 4;
-
 struct TInfoArgs {
     std::string Image;
     std::vector<std::string> Offsets;
@@ -39,8 +37,6 @@ struct TStreamInfo {
     std::uint32_t BytesPastEnd;
     bool Exact;
 };
-
-std::string Hex(std::uint64_t value) { return "$" + IntToHex(value, 6); }
 
 // "none", "2", "1 and 3", "0, 1 and 3".
 std::string ColoursText(std::uint8_t colourSet) {

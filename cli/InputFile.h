@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "TCODEC.h"
+#include "Bytes.h"
 
 class TInputFile {
 public:

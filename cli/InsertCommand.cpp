@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "CompressCommand.h"
+#include "Codec.h"
 #include "FileReplace.h"
 #include "InputFile.h"
 #include "OffsetText.h"
@@ -37,8 +37,6 @@ struct TInsertArgs {
     bool Quiet = false;
 };
 
-std::string Hex(std::uint64_t value) { return "$" + IntToHex(value, 6); }
-
 std::uint32_t ParseCount(const std::string& text, const char* what, std::uint32_t largest) {
     std::int32_t value;
     if (!TryStrToOffset(text, value) || value < 0 || static_cast<std::uint32_t>(value) > largest)
@@ -63,11 +61,11 @@ TNewStream ReadNewStream(const TInsertArgs& args, TCliStreams streams) {
             std::fprintf(streams.Err,
                          "zedrin: note: %s has %s after its last whole tile, left out of the stream\n",
                          input.Title().c_str(), Plural(read.Rest, "byte").c_str());
-        return {PackTiles(read.Tiles, false).Stream, read.Tiles};
+        return {PackFresh(read.Tiles, TPacking::Default).Stream, read.Tiles};
     }
     bool tooBig = false;
     TBytes bytes = ReadBounded(input, PackedFormat::ReadWindowBytes, tooBig);
-    const TDecodedStream decoded = DecodeStream(bytes);
+    const TDecodedStream decoded = DecodeFresh(bytes);
     if (decoded.PastEnd != 0)
         throw TCliError(ExitBadInput, input.Title() + " ends " + Plural(decoded.PastEnd, "byte") +
                                           " before the stream it begins with; nothing was written");
@@ -126,7 +124,7 @@ int RunInsert(const TInsertArgs& args, TCliStreams streams) {
         window = image.Read(PackedFormat::ReadWindowBytes);
     }
     const TNewStream fresh = ReadNewStream(args, streams);
-    const TDecodedStream old = DecodeStream(window);
+    const TDecodedStream old = DecodeFresh(window);
     const std::uint64_t roomLeft = size - at;
     std::uint64_t room = std::min<std::uint64_t>(old.Length, roomLeft);
     if (!args.Room.empty()) {
@@ -147,7 +145,7 @@ int RunInsert(const TInsertArgs& args, TCliStreams streams) {
         std::fill(window.begin() + static_cast<std::ptrdiff_t>(fresh.Stream.size()),
                   window.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(room, window.size())),
                   *fill);
-    const TDecodedStream placed = DecodeStream(window);
+    const TDecodedStream placed = DecodeFresh(window);
     if (placed.Tiles != fresh.Tiles || placed.Length != fresh.Stream.size() || placed.PastEnd != 0)
         throw TCliError(ExitBadInput, "the new image would not decode at " + Hex(at) + " to the tiles of " +
                                           Quoted(args.Packed) + "; nothing was written");

@@ -36,7 +36,7 @@ constexpr std::uint64_t ProgressBytes = 1 << 20;
 
 struct TScanArgs {
     std::string Image;
-    std::uint32_t MinTiles = 4;
+    std::uint32_t MinTiles = DefaultMinTiles;
     bool All = false;
     bool Json = false;
     std::string From;
@@ -46,8 +46,6 @@ struct TScanArgs {
     bool Force = false;
     TSheetArgs SheetArgs;
 };
-
-std::string Hex(std::uint64_t value) { return "$" + IntToHex(value, 6); }
 
 std::uint64_t RangeEnd(const std::string& text, const char* option, const TInputFile& input,
                        std::uint64_t size, std::uint64_t byDefault) {

@@ -1,7 +1,5 @@
 #include "TCODEC.h"
 
-std::uint8_t PrevRow[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-
 // A byte of a fetched pair that lies beyond the end of the data reads as 0.
 std::uint8_t TCODEC::FetchByte(std::uint32_t pos) const {
     return pos < PackedData.size() ? PackedData[pos] : 0;

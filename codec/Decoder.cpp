@@ -40,6 +40,7 @@ TDecompressCounts TCODEC::Decompress(TBytes& packed, TBytes& raw) {
 
     for (std::uint32_t t = 0; t < n; ++t) {
         if (ReadBits(1) == 0) {
+            HeadersRead += 1;
             for (int c = 3; c >= 0; --c) {
                 const std::uint8_t count = static_cast<std::uint8_t>(ReadBits(2));
                 SuccCount[c] = count;

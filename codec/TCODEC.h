@@ -6,11 +6,9 @@
 #include <span>
 #include <vector>
 
-// The growable byte array in which buffers pass between the front ends and the codec.
-using TBytes = std::vector<std::uint8_t>;
-
-// 64 colours, one a byte, row-major: byte 8 * r + x is the pixel of row r, column x.
-using TPixelTile = std::array<std::uint8_t, 64>;
+#include "Bytes.h"
+#include "RowState.h"
+#include "TilePlanes.h"
 
 // One slot of a successor table.
 struct TSuccEntry {
@@ -19,11 +17,6 @@ struct TSuccEntry {
     std::uint8_t Code;     // coder only, right-aligned
     std::uint8_t CodeLen;  // coder only, 0-3
 };
-
-// The last row decoded or coded, one colour a byte. Eight 0xFF bytes at program start; the coder
-// refills it at every segment, the decoder never resets it, so a decoding starts with whatever the
-// previous codec operation of the run left here. No two codec operations may run at once.
-extern std::uint8_t PrevRow[8];
 
 // For a current colour c and a target t: the slot-0 code naming t relative to c and its length.
 struct TSlot0Code {
@@ -48,6 +41,11 @@ struct TDecompressCounts {
 // own beyond never touching memory outside PackedData and reports no errors.
 class TCODEC {
 public:
+    // The caller's row state, which the operation reads and leaves as its last row.
+    explicit TCODEC(TRowState& rowState) : PrevRow(rowState.PrevRow) {}
+    TCODEC(const TCODEC&) = delete;
+    TCODEC& operator=(const TCODEC&) = delete;
+
     std::uint32_t RawPos = 0;
     std::uint32_t PackedPos = 0;
     std::span<std::uint8_t> RawData;
@@ -60,6 +58,8 @@ public:
     std::uint8_t SuccCount[4] = {};
     TPixelTile Pixels[256] = {};
     std::uint8_t SegLen[256] = {};
+    std::uint8_t (&PrevRow)[8];
+    std::uint32_t HeadersRead = 0;  // decoder: table headers read, one a segment
 
     // Bit streams, most significant bit first.
     std::uint16_t ReadBits(std::uint8_t n);
@@ -109,9 +109,6 @@ private:
     std::uint8_t FetchByte(std::uint32_t pos) const;
     void StoreByte(std::uint8_t value);
 };
-
-void PlanesToPixels(std::span<const std::uint8_t, 16> planar, std::span<std::uint8_t, 64> pixels);
-void PixelsToPlanes(std::span<const std::uint8_t, 64> pixels, std::span<std::uint8_t, 16> planar);
 
 // The members of a colour set (bit c set for colour c) in ascending order, from element 0 on.
 TBytes ColorsOf(std::uint8_t colorSet);

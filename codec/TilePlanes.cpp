@@ -1,4 +1,4 @@
-#include "TCODEC.h"
+#include "TilePlanes.h"
 
 void PlanesToPixels(std::span<const std::uint8_t, 16> planar, std::span<std::uint8_t, 64> pixels) {
     for (int r = 0; r < 8; ++r) {

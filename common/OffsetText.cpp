@@ -67,6 +67,8 @@ bool TryStrToOffset(std::string_view text, std::int32_t& value) {
     return true;
 }
 
+std::string Hex(std::uint64_t value) { return "$" + IntToHex(value, 6); }
+
 std::string IntToHex(std::uint64_t value, int minDigits) {
     static constexpr char Digits[] = "0123456789ABCDEF";
     std::string text;

@@ -13,3 +13,6 @@ bool TryStrToOffset(std::string_view text, std::int32_t& value);
 
 // Capital hexadecimal, zero-padded on the left to at least minDigits, never cut.
 std::string IntToHex(std::uint64_t value, int minDigits);
+
+// An offset as messages and listings write it: "$" and at least six digits, as the report's interval.
+std::string Hex(std::uint64_t value);

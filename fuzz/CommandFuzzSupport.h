@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "TCODEC.h"
+#include "Codec.h"
 #include "Zedrin.h"
 
 // Removed when the process exits. It is never destroyed, so that the removal at exit can still name it.
@@ -64,8 +64,7 @@ struct TCommandRun {
     std::string Err;
 };
 
-// As a fresh run of the program: PrevRow holds the row of no colour it starts with. input: what
-// "-" reads.
+// As a fresh run of the program. input: what "-" reads.
 inline TCommandRun RunCommand(const std::vector<std::string>& args, const TBytes& input = {}) {
     const auto readAll = [](std::FILE* file) {
         std::rewind(file);
@@ -82,7 +81,6 @@ inline TCommandRun RunCommand(const std::vector<std::string>& args, const TBytes
     ZEDRIN_CHECK(out != nullptr && err != nullptr && in != nullptr);
     ZEDRIN_CHECK(input.empty() || std::fwrite(input.data(), 1, input.size(), in) == input.size());
     std::rewind(in);
-    std::fill(std::begin(PrevRow), std::end(PrevRow), 0xFF);
     const int filesBefore = OpenFiles();
     const int status = RunZedrin(args, {out, err, in});
     ZEDRIN_CHECK(OpenFiles() == filesBefore);

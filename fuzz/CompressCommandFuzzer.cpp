@@ -55,12 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZEDRIN_CHECK(FilesInWorkFolder() == 2);
     TBytes packed = ReadFile(outPath);
     ZEDRIN_CHECK(packed.size() <= PackedFormat::MaxPackedBytes(static_cast<std::uint32_t>(wholeTiles)));
-    TBytes raw(expected->size(), 0);
-    const auto decoder = std::make_unique<TCODEC>();
-    const TDecompressCounts counts = decoder->Decompress(packed, raw);
-    ZEDRIN_CHECK(counts.Produced == raw.size());
-    ZEDRIN_CHECK(raw == *expected);
-    ZEDRIN_CHECK(decoder->StreamLength() == packed.size() && decoder->BytesPastEnd() == 0);
+    ZEDRIN_CHECK(StreamGivesBack(packed, *expected));
     ZEDRIN_CHECK(run.Err.empty() == !note);
     return 0;
 }

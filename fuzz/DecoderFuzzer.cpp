@@ -27,12 +27,6 @@ TRow StartRowFor(const std::uint8_t* data, std::size_t size) {
     return row;
 }
 
-TRow CurrentPrevRow() {
-    TRow row;
-    std::copy(std::begin(PrevRow), std::end(PrevRow), row.begin());
-    return row;
-}
-
 struct TDecoding {
     TBytes Raw;
     TDecompressCounts Counts;
@@ -42,15 +36,16 @@ struct TDecoding {
 };
 
 TDecoding Decode(TBytes packed, const TRow& startRow) {
-    std::copy(startRow.begin(), startRow.end(), PrevRow);
+    TRowState rowState;
+    std::copy(startRow.begin(), startRow.end(), rowState.PrevRow);
     const std::uint32_t tiles = packed.empty() ? 0 : packed[0];
     TDecoding result;
     result.Raw.assign(PackedFormat::TileBytes * tiles, 0);
-    const auto codec = std::make_unique<TCODEC>();
+    const auto codec = std::make_unique<TCODEC>(rowState);
     result.Counts = codec->Decompress(packed, result.Raw);
     result.StreamLength = codec->StreamLength();
     result.BytesPastEnd = codec->BytesPastEnd();
-    result.RowAfter = CurrentPrevRow();
+    std::copy(std::begin(rowState.PrevRow), std::end(rowState.PrevRow), result.RowAfter.begin());
     return result;
 }
 

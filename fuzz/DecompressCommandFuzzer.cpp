@@ -23,14 +23,9 @@ struct TExpected {
 
 TExpected DecodeWindow(const TBytes& image, std::size_t offset) {
     const std::size_t length = std::min<std::size_t>(image.size() - offset, PackedFormat::ReadWindowBytes);
-    TBytes packed(image.begin() + static_cast<std::ptrdiff_t>(offset),
-                  image.begin() + static_cast<std::ptrdiff_t>(offset + length));
-    TBytes raw(PackedFormat::ReadWindowBytes, 0);
-    std::fill(std::begin(PrevRow), std::end(PrevRow), 0xFF);
-    const auto codec = std::make_unique<TCODEC>();
-    const TDecompressCounts counts = codec->Decompress(packed, raw);
-    raw.resize(counts.Produced);
-    return {raw, counts.Consumed, codec->BytesPastEnd() != 0};
+    TRowState rowState = TRowState::Fresh();
+    TDecodedStream decoded = DecodeStream(std::span(image).subspan(offset, length), rowState);
+    return {std::move(decoded.Tiles), decoded.Consumed, decoded.PastEnd != 0};
 }
 
 }  // namespace

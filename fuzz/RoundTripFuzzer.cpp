@@ -19,6 +19,9 @@ constexpr std::size_t LongestInput = 4095;  // 255 whole tiles and at most 15 by
 
 enum class TPlanner { Planner, Relaxation, Smallest };
 
+// The row state of one input's run, carried from each codec operation to the next.
+TRowState RowState = TRowState::Fresh();
+
 struct TCompressed {
     TBytes Packed;                       // exactly the stream
     std::vector<std::uint8_t> Segments;  // the plan: the length of each segment, in tile order
@@ -28,7 +31,7 @@ struct TCompressed {
 TCompressed CompressTiles(TBytes raw, std::int32_t size, TPlanner planner) {
     const std::uint32_t tiles = static_cast<std::uint32_t>(size) / PackedFormat::TileBytes;
     TBytes packed(PackedFormat::MaxPackedBytes(tiles), 0);
-    const auto codec = std::make_unique<TCODEC>();
+    const auto codec = std::make_unique<TCODEC>(RowState);
     std::uint32_t length = 0;
     switch (planner) {
         case TPlanner::Planner:
@@ -62,9 +65,10 @@ TCompressed CompressTiles(TBytes raw, std::int32_t size, TPlanner planner) {
 // No stream's first row is sent as a repeat, so the row a previous operation left cannot matter:
 // the decoder starts from one drawn from the tiles.
 void ExpectDecodesTo(TBytes packed, const TBytes& tiles, const std::uint8_t* data, std::size_t size) {
-    for (int x = 0; x < 8; ++x) PrevRow[x] = size == 0 ? 0 : static_cast<std::uint8_t>(data[x % size] >> 6);
+    for (int x = 0; x < 8; ++x)
+        RowState.PrevRow[x] = size == 0 ? 0 : static_cast<std::uint8_t>(data[x % size] >> 6);
     TBytes raw(tiles.size(), 0);
-    const auto decoder = std::make_unique<TCODEC>();
+    const auto decoder = std::make_unique<TCODEC>(RowState);
     const TDecompressCounts counts = decoder->Decompress(packed, raw);
     ZEDRIN_CHECK(raw == tiles);
     ZEDRIN_CHECK(counts.Produced == raw.size());
@@ -81,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t tiles = static_cast<std::uint32_t>(size) / PackedFormat::TileBytes;
     const TBytes tileBytes(input.begin(), input.begin() + PackedFormat::TileBytes * tiles);
 
-    std::fill(std::begin(PrevRow), std::end(PrevRow), 0xFF);
+    RowState = TRowState::Fresh();
     const TCompressed planned = CompressTiles(input, inputSize, TPlanner::Planner);
     ZEDRIN_CHECK(planned.Packed.size() == (planned.PlannedBits + 7) / 8);
     ExpectDecodesTo(planned.Packed, tileBytes, data, size);

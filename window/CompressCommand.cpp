@@ -37,7 +37,7 @@ void TForm1::Button1Click(TObject* /*sender*/) {
     const auto tileCount = static_cast<std::uint32_t>(DataLength) / PackedFormat::TileBytes;
     ResizeBytes(OutputBytes, PackedFormat::MaxPackedBytes(tileCount));
 
-    Codec = std::make_unique<TCODEC>();
+    Codec = std::make_unique<TCODEC>(RowState);
     PackedLength = Codec->Compress(InputBytes, OutputBytes, DataLength);
     Codec.reset();
     InputFile.reset();

@@ -43,7 +43,7 @@ void TForm1::Button2Click(TObject* /*sender*/) {
     InputFile->ReadExactly(InputBytes.data(), DataLength);
     ResizeBytes(OutputBytes, PackedFormat::ReadWindowBytes);
 
-    Codec = std::make_unique<TCODEC>();
+    Codec = std::make_unique<TCODEC>(RowState);
     const TDecompressCounts counts = Codec->Decompress(InputBytes, OutputBytes);
     ConsumedCount = counts.Consumed;
     RawLength = counts.Produced;

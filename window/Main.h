@@ -33,8 +33,9 @@ extern TForm1* Form1;
 // Puts an 8-bit text (code page 1251) on the clipboard with the locale tag of Russian.
 void CopyReport(const std::string& text);
 
-// The working values of the commands. No value is carried from one command to the next; the two
-// byte arrays keep their memory and live until the program ends.
+// The working values of the commands. The row state is carried from one command to the next, as
+// the codec's previous row lasts the program's run; the two byte arrays keep their memory and live
+// until the program ends. No other value is carried.
 namespace Main {
 
 inline constexpr std::uint32_t RussianLocale = 1049;
@@ -44,6 +45,7 @@ extern std::unique_ptr<TFile> OutputFile;  // open only while it is written
 extern TBytes InputBytes;
 extern TBytes OutputBytes;
 extern std::unique_ptr<TCODEC> Codec;
+extern TRowState RowState;  // the row that every codec operation of the run starts from and leaves
 extern std::int32_t Offset;
 extern std::int32_t DataLength;
 extern std::uint32_t ConsumedCount;

@@ -2,7 +2,6 @@
 #include <sstream>
 
 #include "CliTestSupport.h"
-#include "CompressCommand.h"
 #include "PackedFormat.h"
 
 namespace {
@@ -154,16 +153,6 @@ TEST_F(CompressCommand, AsmAssemblesToTheStream) {
         Dir);
     if (run.Status == 77) GTEST_SKIP() << "no ca65 here (Debian's cc65)";
     EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
-}
-
-TEST(StreamGivesBack, OnlyTheExactStreamOfTheTiles) {
-    const TBytes tiles(32, 0);
-    const TBytes stream = {0x02, 0x00, 0x0F, 0xFF, 0xF0};  // two tiles of colour 0, one segment
-    EXPECT_TRUE(StreamGivesBack(stream, tiles));
-    EXPECT_FALSE(StreamGivesBack(stream, TBytes(16, 0))) << "other tiles";
-    EXPECT_FALSE(StreamGivesBack({0x02, 0x00, 0x1F, 0xFF, 0xF0}, tiles)) << "a flipped bit";
-    EXPECT_FALSE(StreamGivesBack({0x02, 0x00, 0x0F, 0xFF}, tiles)) << "a cut stream";
-    EXPECT_FALSE(StreamGivesBack({0x02, 0x00, 0x0F, 0xFF, 0xF0, 0x00}, tiles)) << "a byte too many";
 }
 
 TEST_F(CompressCommand, FailuresNameTheFileAndWriteNothing) {

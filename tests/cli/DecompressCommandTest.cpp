@@ -15,7 +15,6 @@ class DecompressCommand : public TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        RestartPrevRow();
         Image = Dir / "image.bin";
         TBytes bytes(0x1A2B, 0x11);
         bytes.insert(bytes.end(), Checkerboard.begin(), Checkerboard.end());
@@ -26,13 +25,8 @@ protected:
 
 TBytes DecodeWindow(const TBytes& image, std::size_t offset) {
     const std::size_t length = std::min<std::size_t>(image.size() - offset, PackedFormat::ReadWindowBytes);
-    TBytes packed(image.begin() + static_cast<std::ptrdiff_t>(offset),
-                  image.begin() + static_cast<std::ptrdiff_t>(offset + length));
-    TBytes raw(PackedFormat::ReadWindowBytes);
-    RestartPrevRow();
-    TCODEC codec;
-    raw.resize(codec.Decompress(packed, raw).Produced);
-    return raw;
+    TRowState rowState = TRowState::Fresh();
+    return DecodeStream(std::span(image).subspan(offset, length), rowState).Tiles;
 }
 
 TEST_F(DecompressCommand, DecodesAtOffsetsOfRealImages) {
@@ -41,7 +35,6 @@ TEST_F(DecompressCommand, DecodesAtOffsetsOfRealImages) {
         const TBytes image = ReadFile(entry.path());
         for (const std::size_t offset : {std::size_t{0}, std::size_t{16}, std::size_t{0x1A2B},
                                          image.size() - 8192, image.size() - 3, image.size() - 1}) {
-            RestartPrevRow();
             const fs::path out = Dir / "tiles.chr";
             const TRun run = RunCli({"decompress", entry.path().string(), "--offset", std::to_string(offset),
                                      "-o", out.string()});

@@ -24,14 +24,9 @@ TBytes Packed(const TBytes& tiles, const fs::path& scratch) {
 }
 
 std::uint32_t StreamLengthAt(const TBytes& image, std::size_t offset) {
-    TBytes window(image.begin() + static_cast<std::ptrdiff_t>(offset),
-                  image.begin() + static_cast<std::ptrdiff_t>(
-                                      std::min(image.size(), offset + PackedFormat::ReadWindowBytes)));
-    TBytes raw(PackedFormat::ReadWindowBytes);
-    RestartPrevRow();
-    TCODEC codec;
-    codec.Decompress(window, raw);
-    return std::min<std::uint32_t>(codec.StreamLength(), static_cast<std::uint32_t>(image.size() - offset));
+    TRowState rowState = TRowState::Fresh();
+    const TDecodedStream decoded = DecodeStream(std::span(image).subspan(offset), rowState);
+    return std::min<std::uint32_t>(decoded.Length, static_cast<std::uint32_t>(image.size() - offset));
 }
 
 // The round trip on image at offset; every byte of the image but the new stream's must stay.

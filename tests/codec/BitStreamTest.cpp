@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "TCODEC.h"
+#include "CodecTestSupport.h"
 
 namespace {
 
 TEST(ReadBits, TakesPairsOfBytesHighHalfFirst) {
     TBytes packed = {0xA5, 0x0F, 0x33, 0x44};
-    TCODEC codec;
+    TCODEC codec(TestRows);
     codec.PackedData = packed;
     struct {
         std::uint8_t Bits;
@@ -24,7 +24,7 @@ TEST(ReadBits, TakesPairsOfBytesHighHalfFirst) {
 
 TEST(ReadBits, SixteenBitsAtOnceAndBeyondTheEndReadAsZero) {
     TBytes packed = {0xBE, 0xEF, 0x80};
-    TCODEC codec;
+    TCODEC codec(TestRows);
     codec.PackedData = packed;
     EXPECT_EQ(codec.ReadBits(16), 0xBEEF);
     EXPECT_EQ(codec.ReadBits(16), 0x8000);  // the missing fourth byte reads as 0
@@ -38,7 +38,7 @@ TEST(ReadBits, SixteenBitsAtOnceAndBeyondTheEndReadAsZero) {
 // 00000001 0 00000000 000 and seven 1 bits: the first worked example's 27 bits.
 TEST(WriteBits, LaysBitsMostSignificantFirstAndFlushPadsWithZeros) {
     TBytes packed(4, 0xEE);
-    TCODEC codec;
+    TCODEC codec(TestRows);
     codec.PackedData = packed;
     const std::pair<std::uint32_t, std::uint8_t> calls[] = {{1, 8}, {0, 1}, {0, 2}, {0, 2}, {0, 2},
                                                             {0, 2}, {0, 1}, {0, 2}, {1, 1}, {1, 1},
@@ -49,7 +49,7 @@ TEST(WriteBits, LaysBitsMostSignificantFirstAndFlushPadsWithZeros) {
     EXPECT_EQ(codec.PackedPos, 4u);
     EXPECT_EQ(codec.BitBuffer, 0u);
 
-    TCODEC reader;
+    TCODEC reader(TestRows);
     reader.PackedData = packed;
     for (const auto& [value, bits] : calls) EXPECT_EQ(reader.ReadBits(bits), value);
     EXPECT_EQ(reader.PackedPos, 4u);
@@ -58,7 +58,7 @@ TEST(WriteBits, LaysBitsMostSignificantFirstAndFlushPadsWithZeros) {
 
 TEST(WriteBits, ThirtySixBitsTakeFiveBytesAndSixToReadBack) {
     TBytes packed(5, 0);
-    TCODEC codec;
+    TCODEC codec(TestRows);
     codec.PackedData = packed;
     codec.WriteBits(0xDEADBEEFu, 32);
     codec.WriteBits(0xA, 4);
@@ -66,7 +66,7 @@ TEST(WriteBits, ThirtySixBitsTakeFiveBytesAndSixToReadBack) {
     EXPECT_EQ(codec.PackedPos, 5u);
     EXPECT_EQ(packed, (TBytes{0xDE, 0xAD, 0xBE, 0xEF, 0xA0}));
 
-    TCODEC reader;
+    TCODEC reader(TestRows);
     reader.PackedData = packed;
     EXPECT_EQ(reader.ReadBits(16), 0xDEAD);
     EXPECT_EQ(reader.ReadBits(16), 0xBEEF);
@@ -88,7 +88,7 @@ TEST(WriteBits, IgnoresHighBitsAndZeroWidth) {
     };
     for (const auto& testCase : cases) {
         TBytes packed(2, 0x55);
-        TCODEC codec;
+        TCODEC codec(TestRows);
         codec.PackedData = packed;
         for (const auto& [value, bits] : testCase.Calls) codec.WriteBits(value, bits);
         codec.FlushBits();
@@ -98,7 +98,7 @@ TEST(WriteBits, IgnoresHighBitsAndZeroWidth) {
 
 TEST(FlushBits, StoresNothingAfterWholeBytes) {
     TBytes packed(2, 0x55);
-    TCODEC codec;
+    TCODEC codec(TestRows);
     codec.PackedData = packed;
     codec.WriteBits(0x81, 8);
     codec.FlushBits();
@@ -108,7 +108,7 @@ TEST(FlushBits, StoresNothingAfterWholeBytes) {
 
 TEST(WriteBits, DropsBytesThatDoNotFit) {
     TBytes storage = {0x11, 0x22, 0x33};
-    TCODEC codec;
+    TCODEC codec(TestRows);
     codec.PackedData = std::span<std::uint8_t>(storage.data(), 1);
     codec.WriteBits(0xABCD, 16);
     codec.WriteBits(1, 1);
@@ -118,7 +118,7 @@ TEST(WriteBits, DropsBytesThatDoNotFit) {
 }
 
 TEST(ResetTables, EverySlotNamesItsOwnColour) {
-    TCODEC codec;
+    TCODEC codec(TestRows);
     for (auto& row : codec.Succ)
         for (auto& entry : row) entry = {3, 7, 5, 2};
     for (auto& count : codec.SuccCount) count = 3;

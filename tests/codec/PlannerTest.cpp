@@ -68,7 +68,7 @@ struct TCompressed {
 // Compresses with a fresh codec into an array of exactly the room that the tile count needs, plus
 // a few bytes of which the codec must leave every one as it was.
 TCompressed CompressTiles(TBytes raw, std::int32_t size) {
-    TCompressed result{std::make_unique<TCODEC>(), {}, 0};
+    TCompressed result{std::make_unique<TCODEC>(TestRows), {}, 0};
     TBytes packed(PackedFormat::MaxPackedBytes(static_cast<std::uint32_t>(size) / 16) + 4, Untouched);
     result.Length = result.Codec->Compress(raw, packed, size);
     EXPECT_LE(result.Length, packed.size() - 4);
@@ -209,7 +209,7 @@ enum TCheck : unsigned { RoundTrip = 0, Plan = 1, Repeatable = 2 };
 // before. Returns the stream's length.
 std::uint32_t CheckCompression(const TBytes& input, unsigned checks, const std::string& what) {
     SCOPED_TRACE(what);
-    std::fill(std::begin(PrevRow), std::end(PrevRow), 2);
+    std::fill(std::begin(TestRows.PrevRow), std::end(TestRows.PrevRow), 2);
     const TCompressed compressed = CompressTiles(input);
     TCODEC& codec = *compressed.Codec;
     const std::uint32_t n = codec.TileCount;
@@ -217,7 +217,7 @@ std::uint32_t CheckCompression(const TBytes& input, unsigned checks, const std::
 
     TBytes packed = compressed.Stream;
     TBytes raw(PackedFormat::ReadWindowBytes, 0);
-    auto decoder = std::make_unique<TCODEC>();
+    auto decoder = std::make_unique<TCODEC>(TestRows);
     const TDecompressCounts counts = decoder->Decompress(packed, raw);
     raw.resize(counts.Produced);
     EXPECT_EQ(raw, TBytes(input.begin(), input.begin() + 16 * n));
@@ -233,7 +233,7 @@ std::uint32_t CheckCompression(const TBytes& input, unsigned checks, const std::
     if (checks & Plan) {
         // The planner against the relaxation over the cost and predecessor matrices, and the
         // relaxation against the plan's definition: same segments, same bytes.
-        auto reference = std::make_unique<TCODEC>();
+        auto reference = std::make_unique<TCODEC>(TestRows);
         TBytes raw = input;
         TBytes referencePacked(PackedFormat::MaxPackedBytes(n), Untouched);
         referencePacked.resize(

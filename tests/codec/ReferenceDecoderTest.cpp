@@ -89,7 +89,7 @@ TReference ReferenceDecode(const TBytes& packed, std::array<int, 8>& previous) {
 
 void ExpectSameDecoding(const TBytes& packed, std::array<int, 8>& previous, const std::string& where) {
     const TReference expected = ReferenceDecode(packed, previous);
-    const TDecoded decoded = DecodeStream(packed);
+    const TDecoded decoded = Decode(packed);
     ASSERT_EQ(decoded.Raw, expected.Raw) << where;
     ASSERT_EQ(decoded.Counts.Consumed, 2 * ((expected.Bits + 15) / 16)) << where;
     ASSERT_EQ(decoded.Counts.Produced, expected.Raw.size()) << where;

@@ -50,7 +50,7 @@ class CodeSegmentCases : public testing::TestWithParam<TCoderCase> {};
 
 TEST_P(CodeSegmentCases, CountsAndWritesTheListedBits) {
     const TCoderCase& test = GetParam();
-    auto codec = std::make_unique<TCODEC>();
+    auto codec = std::make_unique<TCODEC>(TestRows);
     std::copy(test.Tiles.begin(), test.Tiles.end(), codec->Pixels);
     const auto count = static_cast<std::int32_t>(test.Tiles.size());
 
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TCoderCase>& info) { return std::string(info.param.Name); });
 
 TEST(CodeSegment, ASegmentSendsItsFirstRowInFullEvenWhenItRepeatsTheTileBefore) {
-    auto codec = std::make_unique<TCODEC>();
+    auto codec = std::make_unique<TCODEC>(TestRows);
     codec->Pixels[0] = TileOfRow("11111111");
     codec->Pixels[1] = TileOfRow("11111111");
     EXPECT_EQ(codec->CodeSegment(0, 2, false), 28);
@@ -127,7 +127,7 @@ TWriterState WriterOf(const TCODEC& codec) {
 // the previous row left before it, even a previous row equal to the range's first row.
 TEST(CodeSegment, CostCallsMatchWhatIsWrittenAndDependOnNothingBefore) {
     TTileGenerator generator(7);
-    auto codec = std::make_unique<TCODEC>();
+    auto codec = std::make_unique<TCODEC>(TestRows);
     for (TPixelTile& tile : codec->Pixels) tile = generator.Next();
     TBytes packed(64 * 1024, 0x5A);
     codec->PackedData = packed;
@@ -145,12 +145,12 @@ TEST(CodeSegment, CostCallsMatchWhatIsWrittenAndDependOnNothingBefore) {
             for (int k = 0; k < 4; ++k)
                 codec->Succ[k][c] = {static_cast<std::uint8_t>(generator.Below(4)), 999, 3, 2};
         }
-        std::copy_n(codec->Pixels[first].begin(), 8, PrevRow);
+        std::copy_n(codec->Pixels[first].begin(), 8, TestRows.PrevRow);
         const TWriterState before = WriterOf(*codec);
         ASSERT_EQ(codec->CodeSegment(first, count, false), clean) << first << "+" << count;
         ASSERT_TRUE(WriterOf(*codec) == before) << first << "+" << count;
 
-        std::fill(std::begin(PrevRow), std::end(PrevRow), 0);
+        std::fill(std::begin(TestRows.PrevRow), std::end(TestRows.PrevRow), 0);
         const std::uint64_t bitsBefore = std::uint64_t{codec->PackedPos} * 8 + codec->BitCount;
         ASSERT_EQ(codec->CodeSegment(first, count, true), clean);
         ASSERT_EQ(std::uint64_t{codec->PackedPos} * 8 + codec->BitCount - bitsBefore, std::uint64_t(clean));
@@ -163,7 +163,7 @@ TEST(CodeSegment, CostCallsMatchWhatIsWrittenAndDependOnNothingBefore) {
 TEST(CodeSegment, ConsecutiveSegmentsDecodeToTheTiles) {
     TTileGenerator generator(11);
     for (int round = 0; round < 60; ++round) {
-        auto codec = std::make_unique<TCODEC>();
+        auto codec = std::make_unique<TCODEC>(TestRows);
         const auto tileCount = static_cast<std::uint8_t>(1 + generator.Below(40));
         TBytes expected(16 * tileCount);
         for (std::uint32_t t = 0; t < tileCount; ++t) {
@@ -182,9 +182,9 @@ TEST(CodeSegment, ConsecutiveSegmentsDecodeToTheTiles) {
         codec->FlushBits();
         packed.resize(codec->PackedPos);
 
-        std::fill(std::begin(PrevRow), std::end(PrevRow),
+        std::fill(std::begin(TestRows.PrevRow), std::end(TestRows.PrevRow),
                   static_cast<std::uint8_t>(round % 5 == 0 ? 0xFF : round % 4));
-        EXPECT_EQ(DecodeStream(packed).Raw, expected) << "round " << round;
+        EXPECT_EQ(Decode(packed).Raw, expected) << "round " << round;
     }
 }
 

@@ -7,13 +7,14 @@
 #include <memory>
 #include <random>
 
+#include "CodecTestSupport.h"
 #include "SegmentPricer.h"
 
 namespace {
 
 // Loads planar tiles into a codec's pixel tiles, as Compress does.
 std::unique_ptr<TCODEC> CodecWithTiles(const TBytes& planar) {
-    auto codec = std::make_unique<TCODEC>();
+    auto codec = std::make_unique<TCODEC>(TestRows);
     codec->TileCount = static_cast<std::uint8_t>(planar.size() / 16);
     for (std::uint32_t t = 0; t < codec->TileCount; ++t)
         PlanesToPixels(std::span<const std::uint8_t, 16>(planar.data() + 16 * t, 16), codec->Pixels[t]);
@@ -37,7 +38,7 @@ void ExpectEveryRangePricedExactly(const TBytes& planar, const std::string& what
             ASSERT_EQ(costs[j], static_cast<std::uint32_t>(codec->CodeSegment(first, count, false)))
                 << what << ": tiles " << i << " to " << j - 1;
             if (i == 0) continue;
-            std::copy_n(codec->Pixels[i - 1].data() + 56, 8, PrevRow);
+            std::copy_n(codec->Pixels[i - 1].data() + 56, 8, TestRows.PrevRow);
             ASSERT_EQ(costsAfter[j], static_cast<std::uint32_t>(codec->CodeSegmentAfter(first, count, false)))
                 << what << ": tiles " << i << " to " << j - 1 << " after tile " << i - 1;
         }

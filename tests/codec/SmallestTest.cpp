@@ -22,17 +22,17 @@ struct TStream {
 TStream Compressed(const TBytes& tiles, bool smallest) {
     TBytes raw = tiles;
     TBytes packed(PackedFormat::MaxPackedBytes(static_cast<std::uint32_t>(tiles.size() / 16)), 0);
-    const auto codec = std::make_unique<TCODEC>();
+    const auto codec = std::make_unique<TCODEC>(TestRows);
     const auto size = static_cast<std::int32_t>(tiles.size());
     packed.resize(smallest ? codec->CompressSmallest(raw, packed, size) : codec->Compress(raw, packed, size));
 
     // Decoded from three different previous rows, the stream must give the tiles each time.
     std::uint32_t bits = 0;
     for (const std::uint8_t previous : {0xFF, 0x00, 0x03}) {
-        std::fill(std::begin(PrevRow), std::end(PrevRow), previous);
+        std::fill(std::begin(TestRows.PrevRow), std::end(TestRows.PrevRow), previous);
         TBytes stream = packed;
         TBytes decoded(PackedFormat::ReadWindowBytes);
-        const auto decoder = std::make_unique<TCODEC>();
+        const auto decoder = std::make_unique<TCODEC>(TestRows);
         decoded.resize(decoder->Decompress(stream, decoded).Produced);
         EXPECT_EQ(decoded, tiles) << "previous row " << int(previous);
         bits = decoder->PackedPos * 8 - decoder->BitCount;
@@ -42,7 +42,7 @@ TStream Compressed(const TBytes& tiles, bool smallest) {
 
 // Every cut, priced by coding: the first segment afresh, each later one after the tile before it.
 std::uint32_t FewestBitsOfAnyCut(const TBytes& tiles) {
-    const auto codec = std::make_unique<TCODEC>();
+    const auto codec = std::make_unique<TCODEC>(TestRows);
     const auto n = static_cast<std::uint32_t>(tiles.size() / 16);
     codec->TileCount = static_cast<std::uint8_t>(n);
     for (std::uint32_t t = 0; t < n; ++t)
@@ -58,7 +58,7 @@ std::uint32_t FewestBitsOfAnyCut(const TBytes& tiles) {
             if (start == 0) {
                 bits += static_cast<std::uint32_t>(codec->CodeSegment(first, count, false));
             } else {
-                std::copy_n(codec->Pixels[start - 1].data() + 56, 8, PrevRow);
+                std::copy_n(codec->Pixels[start - 1].data() + 56, 8, TestRows.PrevRow);
                 bits += static_cast<std::uint32_t>(codec->CodeSegmentAfter(first, count, false));
             }
             start = t;

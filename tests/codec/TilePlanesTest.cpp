@@ -33,9 +33,9 @@ TEST(TilePlanes, BitSevenIsTheLeftmostPixelAndByteEightTheHighPlane) {
     TPlanar planar = {0x80, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0x01};
     TPixelTile pixels;
     PlanesToPixels(planar, pixels);
-    EXPECT_EQ(pixels[0], 1);       // row 0, column 0
-    EXPECT_EQ(pixels[63], 3);      // row 7, column 7
-    EXPECT_EQ(pixels[7 * 8], 0);   // row 7, column 0
+    EXPECT_EQ(pixels[0], 1);      // row 0, column 0
+    EXPECT_EQ(pixels[63], 3);     // row 7, column 7
+    EXPECT_EQ(pixels[7 * 8], 0);  // row 7, column 0
 }
 
 TEST(TilePlanes, NoColourPixelsBecomeColourThree) {

@@ -162,6 +162,28 @@ private slots:
         QVERIFY(!QFile::exists(Packed));
     }
 
+    // The row that a Compress coded last is the row that the next Decompress starts from: a stream
+    // whose rows all repeat the row before them decodes to eight copies of it, in every later
+    // Decompress of the run too.
+    void ADecompressStartsFromTheRowTheLastCommandLeft() {
+        QByteArray tile(16, '\0');
+        tile[7] = '\x5A';   // row 7, low plane
+        tile[15] = '\x3C';  // row 7, high plane
+        WriteBytes(Tiles, tile);
+        CompressTo(Packed);
+        const QByteArray repeats("\x01\xFF\x80", 3);  // one tile that keeps the tables, eight repeated rows
+        WriteBytes(Dir->filePath("repeats.pk"), repeats);
+        const QByteArray expected = QByteArray(8, '\x5A') + QByteArray(8, '\x3C');
+        for (const char* output : {"first.chr", "second.chr"}) {
+            Driver = std::make_unique<TModalDriver>();
+            Driver->Choose(Dir->filePath("repeats.pk")).Choose(Dir->filePath(output)).PressOk();
+            Form1->eAddress->setText("$0");
+            Form1->Button4->click();
+            QVERIFY2(Driver->Done(), qPrintable(Driver->Problems()));
+            QCOMPARE(ReadBytes(Dir->filePath(output)), expected);
+        }
+    }
+
     // Both commands in one run: a real bank compressed, then its stream decompressed at offset 0.
     void RoundTripsARealBankThroughBothCommands() {
         const QString bank = QStringLiteral(ZEDRIN_CORPUS_DIR "/chr/nes-homebrew-brainfuck.chr");

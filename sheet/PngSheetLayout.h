@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "TCODEC.h"
+#include "Bytes.h"
 
 inline constexpr std::uint32_t CellSide = 8;
 

@@ -18,8 +18,11 @@
 #include <cstdint>
 #include <span>
 
+#include "Bytes.h"
 #include "PackedFormat.h"
-#include "TCODEC.h"
+
+// The fewest tiles of a stream that the scan lists unless asked otherwise: fewer are mostly chance.
+inline constexpr std::uint32_t DefaultMinTiles = 4;
 
 // Where a stream breaks the first rule it breaks, and what a person needs to see why.
 struct TRuleBreak {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <thread>
 
+#include "Codec.h"
+
 namespace {
 
 // Small enough that two threads finish together and progress moves often, large enough that
@@ -88,9 +90,5 @@ std::vector<TFoundStream> ScanImage(std::span<const std::uint8_t> image, const T
 bool RecompressesExactly(std::span<const std::uint8_t> data, const TStreamFacts& facts,
                          const TStreamRows& rows) {
     if (facts.PastEnd) return false;
-    TBytes tiles = PlanarTiles(rows, facts.Tiles);
-    TBytes packed(PackedFormat::MaxPackedBytes(facts.Tiles));
-    const auto codec = std::make_unique<TCODEC>();
-    const std::uint32_t length = codec->Compress(tiles, packed, static_cast<std::int32_t>(tiles.size()));
-    return length == facts.Length && std::equal(packed.begin(), packed.begin() + length, data.begin());
+    return PacksBackTo(PlanarTiles(rows, facts.Tiles), data.first(facts.Length));
 }

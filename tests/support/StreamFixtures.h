@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "../codec/TileGenerators.h"
+#include "Codec.h"
 #include "PackedFormat.h"
-#include "TCODEC.h"
+#include "TileGenerators.h"
 
 struct TCodedStream {
     TBytes Tiles;
@@ -23,14 +23,9 @@ struct TCodedStream {
 };
 
 inline TCodedStream CodedStream(const TBytes& tiles, bool smallest) {
-    TBytes raw = tiles;
-    TBytes packed(PackedFormat::MaxPackedBytes(static_cast<std::uint32_t>(tiles.size() / 16)));
-    const auto codec = std::make_unique<TCODEC>();
-    const auto size = static_cast<std::int32_t>(tiles.size());
-    packed.resize(smallest ? codec->CompressSmallest(raw, packed, size) : codec->Compress(raw, packed, size));
-    std::uint32_t segments = 0;
-    for (std::uint32_t t = 0; t < codec->TileCount; t += codec->SegLen[t]) ++segments;
-    return {tiles, packed, segments};
+    TRowState rowState = TRowState::Fresh();
+    TPacked packed = PackTiles(tiles, smallest ? TPacking::Smallest : TPacking::Default, rowState);
+    return {tiles, std::move(packed.Stream), packed.Segments};
 }
 
 inline TBytes RandomBytes(std::size_t size, std::uint32_t seed) {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "../codec/CodecTestSupport.h"
+#include "CodecTestSupport.h"
 #include "StreamFixtures.h"
 #include "StreamRules.h"
 #include "StreamScanner.h"
@@ -62,7 +62,7 @@ TEST(StreamRules, ReadsAnyBytesAsTheDecoderReadsThem) {
         ResetPrevRow();
         TBytes packed(data.begin(), data.end());
         TBytes raw(PackedFormat::ReadWindowBytes, 0);
-        const auto codec = std::make_unique<TCODEC>();
+        const auto codec = std::make_unique<TCODEC>(TestRows);
         const TDecompressCounts counts = codec->Decompress(packed, raw);
         raw.resize(counts.Produced);
 

@@ -10,7 +10,7 @@
 #include "StreamRules.h"
 
 struct TScanOptions {
-    std::uint32_t MinTiles = 4;
+    std::uint32_t MinTiles = DefaultMinTiles;
     bool All = false;  // list the candidates inside a stream already listed too
     std::uint64_t From = 0;
     std::uint64_t To = UINT64_MAX;  // the end of the image at most
@@ -32,7 +32,6 @@ std::vector<TFoundStream> ScanImage(std::span<const std::uint8_t> image, const T
                                     const TScanProgress& progress = {});
 
 // Whether the default planner's Compress of the tiles of the stream that begins at data[0] gives
-// back exactly its bytes. It uses the codec's PrevRow: one call at a time, never beside a codec
-// operation on another thread.
+// back exactly its bytes.
 bool RecompressesExactly(std::span<const std::uint8_t> data, const TStreamFacts& facts,
                          const TStreamRows& rows);

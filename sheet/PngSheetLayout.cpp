@@ -3,6 +3,7 @@
 #include <array>
 
 #include "PackedFormat.h"
+#include "TilePlanes.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include <string>
 #include <string_view>
 
-#include "TCODEC.h"
+#include "Bytes.h"
 
 struct TSheetOptions {
     std::array<std::uint32_t, 4> Palette = {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF};  // RRGGBB of colours 0-3
