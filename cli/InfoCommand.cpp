@@ -39,10 +39,10 @@ struct TStreamInfo {
 };
 
 // "none", "2", "1 and 3", "0, 1 and 3".
-std::string ColoursText(std::uint8_t colourSet) {
+std::string ColorsText(std::uint8_t colorSet) {
     std::vector<std::string> names;
     for (int c = 0; c < 4; ++c)
-        if (colourSet & (1u << c)) names.push_back(std::to_string(c));
+        if (colorSet & (1u << c)) names.push_back(std::to_string(c));
     if (names.empty()) return "none";
     std::string text = names[0];
     for (std::size_t i = 1; i < names.size(); ++i)
@@ -70,14 +70,14 @@ std::string Reason(const TStreamInfo& info, std::uint32_t minTiles) {
         case 3:
             return "its first row repeats the row before the stream, which depends on what ran before it";
         case 4:
-            return "in " + SegmentText(broken) + ", the header names " + ColoursText(broken.Declared) +
-                   " as the colours that follow colour " + std::to_string(broken.Colour) +
-                   ", but in its rows colour " + std::to_string(broken.Colour) + " is followed by " +
-                   ColoursText(broken.Occurring);
+            return "in " + SegmentText(broken) + ", the header names " + ColorsText(broken.Declared) +
+                   " as the colours that follow colour " + std::to_string(broken.Color) +
+                   ", but in its rows colour " + std::to_string(broken.Color) + " is followed by " +
+                   ColorsText(broken.Occurring);
         case 5:
-            return "in " + SegmentText(broken) + ", colour " + std::to_string(broken.Colour) +
-                   " has three successors and puts " + std::to_string(broken.Slot0Colour) +
-                   " in slot 0, but " + std::to_string(broken.OtherColour) + " follows it more often (" +
+            return "in " + SegmentText(broken) + ", colour " + std::to_string(broken.Color) +
+                   " has three successors and puts " + std::to_string(broken.Slot0Color) +
+                   " in slot 0, but " + std::to_string(broken.OtherColor) + " follows it more often (" +
                    std::to_string(broken.OtherCount) + " times against " + std::to_string(broken.Slot0Count) +
                    ")";
         case 6:

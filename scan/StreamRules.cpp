@@ -6,12 +6,12 @@
 namespace {
 
 // The three colours other than c, ascending.
-constexpr std::uint8_t OtherColours[4][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
+constexpr std::uint8_t OtherColors[4][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
 
 // A row that no decoded row equals: the decoder's previous row before anything was read.
-constexpr std::uint32_t NoColourRow = 0x10000;
+constexpr std::uint32_t NoColorRow = 0x10000;
 // How the decoder writes that row out: every pixel colour 3.
-constexpr TRowBits NoColourWritten = 0xFFFF;
+constexpr TRowBits NoColorWritten = 0xFFFF;
 
 constexpr std::uint8_t Stay = 3;
 
@@ -46,11 +46,11 @@ constexpr THeaderEntry EntryOf(std::uint8_t c, std::uint32_t bits) {
     entry.Count = static_cast<std::uint8_t>(bits >> 3);
     entry.Len = 2;
     if (entry.Count != 0) {
-        const std::uint8_t first = bit(2) ? OtherColours[c][0] : OtherColours[c][bit(3) ? 2 : 1];
+        const std::uint8_t first = bit(2) ? OtherColors[c][0] : OtherColors[c][bit(3) ? 2 : 1];
         entry.Len = bit(2) ? 3 : 4;
         std::uint8_t rest[2] = {};
         std::uint8_t k = 0;
-        for (std::uint8_t d : OtherColours[c])
+        for (std::uint8_t d : OtherColors[c])
             if (d != first) rest[k++] = d;
         entry.Slots[0] = first;
         if (entry.Count == 2) {
@@ -65,8 +65,8 @@ constexpr THeaderEntry EntryOf(std::uint8_t c, std::uint32_t bits) {
     }
     for (std::uint32_t next = 0; next < 8; ++next) {
         const TCodeStep step = CodeSteps[entry.Count][next];
-        const std::uint8_t colour = entry.Count == 0 || step.Slot == Stay ? c : entry.Slots[step.Slot];
-        entry.Steps[next] = static_cast<std::uint8_t>(colour | (entry.Count == 0 ? 0 : step.Len) << 2);
+        const std::uint8_t color = entry.Count == 0 || step.Slot == Stay ? c : entry.Slots[step.Slot];
+        entry.Steps[next] = static_cast<std::uint8_t>(color | (entry.Count == 0 ? 0 : step.Len) << 2);
     }
     return entry;
 }
@@ -87,7 +87,7 @@ constexpr std::uint8_t SuccessorsIn(std::uint16_t pairSet, std::uint32_t c) {
     return static_cast<std::uint8_t>((pairSet >> (4 * c)) & 0xF);
 }
 
-std::uint8_t FirstColourIn(std::uint16_t pairSet) {
+std::uint8_t FirstColorIn(std::uint16_t pairSet) {
     return static_cast<std::uint8_t>(std::countr_zero(static_cast<unsigned>(pairSet)) / 4);
 }
 
@@ -183,7 +183,7 @@ private:
     bool RanPastEnd() { return Pos > LimitBits && Broken({.Rule = 8}); }
 
     void ReadHeader();
-    void KeepTablesOfNoColour();
+    void KeepTablesOfNoColor();
     // Reads row r, or the run of repeats that begins there, and leaves r at the last row read.
     bool ReadRow(std::uint32_t tile, std::uint8_t& r, bool firstOfSegment);
     bool EndSegment(std::uint32_t lastTile);
@@ -215,7 +215,7 @@ private:
     std::uint32_t TilesInLanes = 0;
 
     // The row before, and how often each pair occurs in it, 4 bits a pair, which a repeat counts again.
-    std::uint32_t PrevRow = NoColourRow;
+    std::uint32_t PrevRow = NoColorRow;
     std::uint16_t PrevPairs = 0;
     std::uint64_t PrevCounts = 0;
 
@@ -252,7 +252,7 @@ void TStreamReader::ReadHeader() {
 
 // A stream whose tile 0 keeps the tables in force is read with those of a fresh decoder: no colour
 // has successors.
-void TStreamReader::KeepTablesOfNoColour() {
+void TStreamReader::KeepTablesOfNoColor() {
     for (int c = 0; c < 4; ++c) {
         Entries[c] = &HeaderEntries[c][0];
         std::copy(std::begin(Entries[c]->Steps), std::end(Entries[c]->Steps), Steps + 8 * c);
@@ -268,19 +268,19 @@ bool TStreamReader::ReadRow(std::uint32_t tile, std::uint8_t& r, bool firstOfSeg
         const auto run = std::min<std::uint32_t>(static_cast<std::uint32_t>(std::countl_one(word)), 8u - r);
         Pos += run;
         const std::uint8_t first = r;
-        const TRowBits row = PrevRow == NoColourRow ? NoColourWritten : static_cast<TRowBits>(PrevRow);
+        const TRowBits row = PrevRow == NoColorRow ? NoColorWritten : static_cast<TRowBits>(PrevRow);
         if (Rows) std::fill_n(Rows->begin() + 8 * tile + r, run, row);
         r = static_cast<std::uint8_t>(r + run - 1);
         EvenLanes += (PrevCounts & 0x0F0F0F0F0F0F0F0Full) * run;
         OddLanes += (PrevCounts >> 4 & 0x0F0F0F0F0F0F0F0Full) * run;
         SegmentPairs |= PrevPairs;
         if (const std::uint16_t undeclared = PrevPairs & ~DeclaredPairs) {
-            const std::uint8_t c = FirstColourIn(undeclared);
+            const std::uint8_t c = FirstColorIn(undeclared);
             if (Broken({.Rule = 4,
                         .Tile = tile,
                         .Row = first,
                         .FirstTile = SegmentFirstTile,
-                        .Colour = c,
+                        .Color = c,
                         .Declared = SuccessorsIn(DeclaredPairs, c),
                         .Occurring = SuccessorsIn(SegmentPairs, c)}))
                 return true;
@@ -325,11 +325,11 @@ bool TStreamReader::ReadRow(std::uint32_t tile, std::uint8_t& r, bool firstOfSeg
 bool TStreamReader::EndSegment(std::uint32_t lastTile) {
     AddLanes();
     if (const std::uint16_t differ = SegmentPairs ^ DeclaredPairs) {
-        const std::uint8_t c = FirstColourIn(differ);
+        const std::uint8_t c = FirstColorIn(differ);
         if (Broken({.Rule = 4,
                     .Tile = lastTile,
                     .FirstTile = SegmentFirstTile,
-                    .Colour = c,
+                    .Color = c,
                     .Declared = SuccessorsIn(DeclaredPairs, c),
                     .Occurring = SuccessorsIn(SegmentPairs, c)}))
             return true;
@@ -343,9 +343,9 @@ bool TStreamReader::EndSegment(std::uint32_t lastTile) {
             if (other > slot0 && Broken({.Rule = 5,
                                          .Tile = lastTile,
                                          .FirstTile = SegmentFirstTile,
-                                         .Colour = c,
-                                         .Slot0Colour = entry.Slots[0],
-                                         .OtherColour = entry.Slots[s],
+                                         .Color = c,
+                                         .Slot0Color = entry.Slots[0],
+                                         .OtherColor = entry.Slots[s],
                                          .Slot0Count = slot0,
                                          .OtherCount = other}))
                 return true;
@@ -362,7 +362,7 @@ TStreamFacts TStreamReader::Read() {
         const bool newTables = Take(1) == 0;
         if (t == 0 && !newTables) {
             if (Broken({.Rule = 2})) break;
-            KeepTablesOfNoColour();
+            KeepTablesOfNoColor();
         }
         if (newTables) {
             if (t > 0 && EndSegment(t - 1)) break;

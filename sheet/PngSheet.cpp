@@ -15,7 +15,7 @@ int HexDigit(char c) {
 }
 
 // Six digits, taken whole or not at all.
-bool TryParseColour(std::string_view text, std::uint32_t& rgb) {
+bool TryParseColor(std::string_view text, std::uint32_t& rgb) {
     // Paint programs show colours as #RRGGBB, and our own messages do too.
     if (!text.empty() && text.front() == '#') text.remove_prefix(1);
     if (text.size() != 6) return false;
@@ -42,14 +42,14 @@ bool TryParsePalette(std::string_view text, std::array<std::uint32_t, 4>& palett
         const std::size_t comma = text.find(',');
         const bool last = c + 1 == parsed.size();
         if (last != (comma == std::string_view::npos)) return false;
-        if (!TryParseColour(text.substr(0, comma), parsed[c])) return false;
+        if (!TryParseColor(text.substr(0, comma), parsed[c])) return false;
         if (!last) text.remove_prefix(comma + 1);
     }
     palette = parsed;
     return true;
 }
 
-std::string ColourText(std::uint32_t rgb) {
+std::string ColorText(std::uint32_t rgb) {
     char text[8];
     std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(rgb & 0xFFFFFF));
     return text;

@@ -57,7 +57,7 @@ bool LooksLikePng(std::span<const std::uint8_t> bytes);
 bool TryParsePalette(std::string_view text, std::array<std::uint32_t, 4>& palette);
 
 // The colour as "#RRGGBB", as messages about sheets print it.
-std::string ColourText(std::uint32_t rgb);
+std::string ColorText(std::uint32_t rgb);
 
 // planarTiles: 16 bytes a tile; bytes after the last whole tile are left out. Returns the PNG file.
 // Refuses (TSheetError) a Columns of 0 or above MaxSheetColumns.

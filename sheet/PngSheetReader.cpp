@@ -71,8 +71,8 @@ private:
     std::size_t RowBytes;
 };
 
-std::uint32_t ChannelsOf(std::uint8_t colourType) {
-    switch (colourType) {
+std::uint32_t ChannelsOf(std::uint8_t colorType) {
+    switch (colorType) {
         case SPNG_COLOR_TYPE_GRAYSCALE:
         case SPNG_COLOR_TYPE_INDEXED:
             return 1;
@@ -85,32 +85,32 @@ std::uint32_t ChannelsOf(std::uint8_t colourType) {
     }
 }
 
-TColourGrid IndexedColours(const TSamples& samples, std::uint32_t width, std::uint32_t height) {
-    TColourGrid grid{width, height, std::vector<std::uint8_t>(std::size_t{width} * height)};
+TColorGrid IndexedColors(const TSamples& samples, std::uint32_t width, std::uint32_t height) {
+    TColorGrid grid{width, height, std::vector<std::uint8_t>(std::size_t{width} * height)};
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
             const std::uint32_t index = samples.At(x, y, 0);
             if (index > 3)
                 throw TSheetError(PixelText(x, y) + " has palette index " + std::to_string(index) +
                                   ", and a sheet's colours are the indices 0 to 3");
-            grid.Colours[std::size_t{y} * width + x] = static_cast<std::uint8_t>(index);
+            grid.Colors[std::size_t{y} * width + x] = static_cast<std::uint8_t>(index);
         }
     }
     return grid;
 }
 
-void RefuseTwinColours(const std::array<std::uint32_t, 4>& palette) {
+void RefuseTwinColors(const std::array<std::uint32_t, 4>& palette) {
     for (std::size_t a = 0; a < 4; ++a)
         for (std::size_t b = a + 1; b < 4; ++b)
             if (palette[a] == palette[b])
                 throw TSheetError("the palette gives colours " + std::to_string(a) + " and " +
-                                  std::to_string(b) + " the same " + ColourText(palette[a]) +
+                                  std::to_string(b) + " the same " + ColorText(palette[a]) +
                                   ", so a PNG without a palette of its own cannot tell them apart");
 }
 
 std::string PaletteText(const std::array<std::uint32_t, 4>& palette) {
-    return ColourText(palette[0]) + ", " + ColourText(palette[1]) + ", " + ColourText(palette[2]) + ", " +
-           ColourText(palette[3]);
+    return ColorText(palette[0]) + ", " + ColorText(palette[1]) + ", " + ColorText(palette[2]) + ", " +
+           ColorText(palette[3]);
 }
 
 // A pixel of a grey or RGB image, each channel widened to 16 bits as a paint program widens 8-bit values.
@@ -121,9 +121,9 @@ struct TWidePixel {
 // A pixel is opaque or it is refused: an erased or half-transparent pixel has none of the four colours
 // to stand for, and taking it as colour 0, the colour that sprites leave see-through, would quietly
 // blank a pixel of a background tile, where colour 0 is drawn like any other.
-TColourGrid MatchedColours(const TSamples& samples, const spng_ihdr& header, const spng_trns* key,
+TColorGrid MatchedColors(const TSamples& samples, const spng_ihdr& header, const spng_trns* key,
                            const std::array<std::uint32_t, 4>& palette) {
-    RefuseTwinColours(palette);
+    RefuseTwinColors(palette);
     const std::uint32_t depth = header.bit_depth;
     const bool grey = header.color_type == SPNG_COLOR_TYPE_GRAYSCALE ||
                       header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA;
@@ -134,16 +134,16 @@ TColourGrid MatchedColours(const TSamples& samples, const spng_ihdr& header, con
     const auto widen = [&](std::uint32_t sample) {
         return depth == 16 ? sample : sample * 255 / maxSample * 257;
     };
-    const auto colourText = [&](const TWidePixel& pixel) {
+    const auto colorText = [&](const TWidePixel& pixel) {
         if (depth != 16)
-            return ColourText((pixel.Red >> 8) << 16 | (pixel.Green >> 8) << 8 | pixel.Blue >> 8);
+            return ColorText((pixel.Red >> 8) << 16 | (pixel.Green >> 8) << 8 | pixel.Blue >> 8);
         char text[32];
         std::snprintf(text, sizeof text, "#%04X%04X%04X", pixel.Red & 0xFFFF, pixel.Green & 0xFFFF,
                       pixel.Blue & 0xFFFF);
         return std::string(text);
     };
 
-    TColourGrid grid{header.width, header.height,
+    TColorGrid grid{header.width, header.height,
                      std::vector<std::uint8_t>(std::size_t{header.width} * header.height)};
     for (std::uint32_t y = 0; y < header.height; ++y) {
         for (std::uint32_t x = 0; x < header.width; ++x) {
@@ -156,7 +156,7 @@ TColourGrid MatchedColours(const TSamples& samples, const spng_ihdr& header, con
                 opacity = 0;
             const TWidePixel pixel{widen(first), widen(second), widen(third)};
             if (opacity != maxSample)
-                throw TSheetError(PixelText(x, y) + " of colour " + colourText(pixel) +
+                throw TSheetError(PixelText(x, y) + " of colour " + colorText(pixel) +
                                   " is not opaque (alpha " + std::to_string(opacity) + " of " +
                                   std::to_string(maxSample) +
                                   "), and a sheet's pixels must each have one of the palette's four colours");
@@ -165,9 +165,9 @@ TColourGrid MatchedColours(const TSamples& samples, const spng_ihdr& header, con
                        pixel.Blue == (rgb & 0xFF) * 257;
             });
             if (match == palette.end())
-                throw TSheetError(PixelText(x, y) + " has colour " + colourText(pixel) +
+                throw TSheetError(PixelText(x, y) + " has colour " + colorText(pixel) +
                                   ", which is not one of the palette's four (" + PaletteText(palette) + ")");
-            grid.Colours[std::size_t{y} * header.width + x] =
+            grid.Colors[std::size_t{y} * header.width + x] =
                 static_cast<std::uint8_t>(match - palette.begin());
         }
     }
@@ -248,10 +248,10 @@ TBytes ReadTileSheet(std::span<const std::uint8_t> pngBytes, const TSheetOptions
     const bool haveRecord = TryRecordedCount(context.get(), recorded);
 
     const TSamples samples(image, header, channels);
-    const TColourGrid grid =
+    const TColorGrid grid =
         header.color_type == SPNG_COLOR_TYPE_INDEXED
-            ? IndexedColours(samples, header.width, header.height)
-            : MatchedColours(samples, header, keyStatus == 0 ? &key : nullptr, options.Palette);
+            ? IndexedColors(samples, header.width, header.height)
+            : MatchedColors(samples, header, keyStatus == 0 ? &key : nullptr, options.Palette);
     TBytes tiles = TilesOfGrid(grid, options.Tall);
     tiles.resize(TilesTaken(tiles, recorded, haveRecord) * PackedFormat::TileBytes);
     return tiles;

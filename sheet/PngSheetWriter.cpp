@@ -11,11 +11,11 @@
 namespace {
 
 // Four pixels a byte, the leftmost in the high bits, as a PNG of 2 bits a pixel keeps its rows.
-TBytes PackedRows(const TColourGrid& grid) {
+TBytes PackedRows(const TColorGrid& grid) {
     const std::size_t rowBytes = grid.Width / 4;
     TBytes rows(rowBytes * grid.Height, 0);
-    for (std::size_t i = 0; i < grid.Colours.size(); ++i)
-        rows[i / 4] |= static_cast<std::uint8_t>(grid.Colours[i] << (6 - 2 * (i % 4)));
+    for (std::size_t i = 0; i < grid.Colors.size(); ++i)
+        rows[i / 4] |= static_cast<std::uint8_t>(grid.Colors[i] << (6 - 2 * (i % 4)));
     return rows;
 }
 
@@ -36,7 +36,7 @@ TBytes WriteTileSheet(std::span<const std::uint8_t> planarTiles, const TSheetOpt
     if (tiles > 0x7FFFFFFF / (2 * CellSide))
         throw TSheetError(std::to_string(tiles) + " tiles are too many for one sheet");
 
-    const TColourGrid grid = GridOfTiles(planarTiles, options.Columns, options.Tall);
+    const TColorGrid grid = GridOfTiles(planarTiles, options.Columns, options.Tall);
     TBytes rows = PackedRows(grid);
 
     const TSpngContext context(spng_ctx_new(SPNG_CTX_ENCODER));

@@ -117,7 +117,7 @@ TEST(WriteBits, DropsBytesThatDoNotFit) {
     EXPECT_EQ(storage, (TBytes{0xAB, 0x22, 0x33}));
 }
 
-TEST(ResetTables, EverySlotNamesItsOwnColour) {
+TEST(ResetTables, EverySlotNamesItsOwnColor) {
     TCODEC codec(TestRows);
     for (auto& row : codec.Succ)
         for (auto& entry : row) entry = {3, 7, 5, 2};

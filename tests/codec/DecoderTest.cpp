@@ -142,7 +142,7 @@ TEST(Decompress, PixelCodesOfThreeAndTwoSuccessors) {
         for (int x = 0; x < 8; ++x) EXPECT_EQ(pixels[8 * r + x], expected[r][x]) << r << "," << x;
 }
 
-TEST(ReadSlot0, NamesTheLowestHighestOrMiddleOtherColour) {
+TEST(ReadSlot0, NamesTheLowestHighestOrMiddleOtherColor) {
     // bits, then the colour named for c = 0, 1, 2, 3
     const struct {
         std::uint8_t FirstByte;

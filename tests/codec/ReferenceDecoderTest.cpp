@@ -61,16 +61,16 @@ TReference ReferenceDecode(const TBytes& packed, std::array<int, 8>& previous) {
         int rows[8][8];
         for (int r = 0; r < 8; ++r) {
             if (bits.Take(1) == 0) {
-                int colour = bits.Take(2);
-                previous[0] = colour;
+                int color = bits.Take(2);
+                previous[0] = color;
                 for (int x = 1; x < 8; ++x) {
-                    if (count[colour] != 0 && bits.Take(1) == 0) {
+                    if (count[color] != 0 && bits.Take(1) == 0) {
                         int pick = 0;
-                        if (count[colour] == 2) pick = bits.Take(1);
-                        if (count[colour] == 3) pick = bits.Take(1) ? 0 : 1 + bits.Take(1);
-                        colour = slot[colour][pick];
+                        if (count[color] == 2) pick = bits.Take(1);
+                        if (count[color] == 3) pick = bits.Take(1) ? 0 : 1 + bits.Take(1);
+                        color = slot[color][pick];
                     }
-                    previous[x] = colour;
+                    previous[x] = color;
                 }
             }
             for (int x = 0; x < 8; ++x) rows[r][x] = previous[x];

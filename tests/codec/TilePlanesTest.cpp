@@ -38,7 +38,7 @@ TEST(TilePlanes, BitSevenIsTheLeftmostPixelAndByteEightTheHighPlane) {
     EXPECT_EQ(pixels[7 * 8], 0);  // row 7, column 0
 }
 
-TEST(TilePlanes, NoColourPixelsBecomeColourThree) {
+TEST(TilePlanes, NoColorPixelsBecomeColorThree) {
     TPixelTile pixels;
     pixels.fill(0xFF);
     TPlanar planar;

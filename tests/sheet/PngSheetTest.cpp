@@ -27,15 +27,15 @@ enum : std::uint8_t {
     Rgba = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA,
 };
 
-std::uint32_t ChannelsOf(std::uint8_t colourType) {
-    return colourType == Rgba ? 4 : colourType == Rgb ? 3 : colourType == GreyAlpha ? 2 : 1;
+std::uint32_t ChannelsOf(std::uint8_t colorType) {
+    return colorType == Rgba ? 4 : colorType == Rgb ? 3 : colorType == GreyAlpha ? 2 : 1;
 }
 
 // A PNG to be written by the library's encoder: samples as the PNG holds them, channels a pixel.
 struct TImage {
     std::uint32_t Width = 0;
     std::uint32_t Height = 0;
-    std::uint8_t ColourType = Indexed;
+    std::uint8_t ColorType = Indexed;
     std::uint8_t Depth = 8;
     bool Interlaced = false;
     std::vector<std::uint32_t> Samples;
@@ -44,7 +44,7 @@ struct TImage {
 };
 
 TBytes Encode(const TImage& image) {
-    const std::uint32_t channels = ChannelsOf(image.ColourType);
+    const std::uint32_t channels = ChannelsOf(image.ColorType);
     const std::size_t rowBits = std::size_t{image.Width} * channels * image.Depth;
     const std::size_t rowBytes = (rowBits + 7) / 8;
     TBytes rows(rowBytes * image.Height, 0);
@@ -68,10 +68,10 @@ TBytes Encode(const TImage& image) {
     header.width = image.Width;
     header.height = image.Height;
     header.bit_depth = image.Depth;
-    header.color_type = image.ColourType;
+    header.color_type = image.ColorType;
     header.interlace_method = image.Interlaced ? SPNG_INTERLACE_ADAM7 : SPNG_INTERLACE_NONE;
     EXPECT_EQ(spng_set_ihdr(context.get(), &header), 0);
-    if (image.ColourType == Indexed) {
+    if (image.ColorType == Indexed) {
         // A full palette, so that indices above 3 are valid PNG and only the sheet's rule refuses them.
         spng_plte palette{};
         palette.n_entries = 1u << image.Depth;
@@ -107,34 +107,34 @@ TBytes Encode(const TImage& image) {
 struct TGrid {
     std::uint32_t Width;
     std::uint32_t Height;
-    std::vector<std::uint8_t> Colours;
+    std::vector<std::uint8_t> Colors;
 };
 
 // Colours drawn at random from those given.
 TGrid PatternGrid(std::uint32_t width, std::uint32_t height,
-                  std::vector<std::uint8_t> colours = {0, 1, 2, 3}) {
+                  std::vector<std::uint8_t> colors = {0, 1, 2, 3}) {
     TGrid grid{width, height, {}};
     std::minstd_rand random(width * 131 + height);
     for (std::uint32_t i = 0; i < width * height; ++i)
-        grid.Colours.push_back(colours[random() % colours.size()]);
+        grid.Colors.push_back(colors[random() % colors.size()]);
     return grid;
 }
 
 // The grid in the given format: an index, a grey level at the PNG's depth, or the palette's colour.
-TImage ImageOf(const TGrid& grid, std::uint8_t colourType, std::uint8_t depth, const TPalette& palette,
+TImage ImageOf(const TGrid& grid, std::uint8_t colorType, std::uint8_t depth, const TPalette& palette,
                bool interlaced = false) {
-    TImage image{grid.Width, grid.Height, colourType, depth, interlaced, {}, {}, {}};
+    TImage image{grid.Width, grid.Height, colorType, depth, interlaced, {}, {}, {}};
     const std::uint32_t top = (1u << depth) - 1;
-    for (const std::uint8_t colour : grid.Colours) {
-        const std::uint32_t rgb = palette[colour];
+    for (const std::uint8_t color : grid.Colors) {
+        const std::uint32_t rgb = palette[color];
         const std::uint32_t channels[3] = {rgb >> 16, rgb >> 8 & 0xFF, rgb & 0xFF};
-        if (colourType == Indexed) {
-            image.Samples.push_back(colour);
+        if (colorType == Indexed) {
+            image.Samples.push_back(color);
             continue;
         }
-        for (std::uint32_t c = 0; c < (colourType == Grey || colourType == GreyAlpha ? 1 : 3); ++c)
+        for (std::uint32_t c = 0; c < (colorType == Grey || colorType == GreyAlpha ? 1 : 3); ++c)
             image.Samples.push_back(depth == 16 ? channels[c] * 257 : channels[c] * top / 255);
-        if (colourType == GreyAlpha || colourType == Rgba) image.Samples.push_back(top);
+        if (colorType == GreyAlpha || colorType == Rgba) image.Samples.push_back(top);
     }
     return image;
 }
@@ -149,9 +149,9 @@ TBytes TilesOf(const TGrid& grid, bool tall = false) {
         const std::size_t top = tall ? cell / columns * 16 + tile % 2 * 8 : cell / columns * 8;
         for (std::size_t y = 0; y < 8; ++y) {
             for (std::size_t x = 0; x < 8; ++x) {
-                const std::uint8_t colour = grid.Colours[(top + y) * grid.Width + left + x];
-                tiles[16 * tile + y] |= static_cast<std::uint8_t>((colour & 1) << (7 - x));
-                tiles[16 * tile + 8 + y] |= static_cast<std::uint8_t>((colour >> 1) << (7 - x));
+                const std::uint8_t color = grid.Colors[(top + y) * grid.Width + left + x];
+                tiles[16 * tile + y] |= static_cast<std::uint8_t>((color & 1) << (7 - x));
+                tiles[16 * tile + 8 + y] |= static_cast<std::uint8_t>((color >> 1) << (7 - x));
             }
         }
     }
@@ -228,7 +228,7 @@ TEST(PngSheet, KnowsAPngByItsSignatureAlone) {
     }
 }
 
-TEST(PngSheet, ParsesFourColoursAndNothingElse) {
+TEST(PngSheet, ParsesFourColorsAndNothingElse) {
     const struct {
         const char* Text;
         std::optional<TPalette> Palette;
@@ -251,7 +251,7 @@ TEST(PngSheet, ParsesFourColoursAndNothingElse) {
 TEST(PngSheet, TakesEveryKindOfPngThatPaintProgramsSave) {
     const struct {
         const char* Name;
-        std::uint8_t ColourType;
+        std::uint8_t ColorType;
         std::uint8_t Depth;
         bool Interlaced;
         TPalette Palette;
@@ -278,11 +278,11 @@ TEST(PngSheet, TakesEveryKindOfPngThatPaintProgramsSave) {
     };
     for (const auto& c : cases) {
         // A 1-bit PNG has two values: the indices 0 and 1, or black and white, colours 0 and 3 of the greys.
-        const std::vector<std::uint8_t> colours = c.Depth != 1 ? std::vector<std::uint8_t>{0, 1, 2, 3}
-                                                  : c.ColourType == Indexed ? std::vector<std::uint8_t>{0, 1}
+        const std::vector<std::uint8_t> colors = c.Depth != 1 ? std::vector<std::uint8_t>{0, 1, 2, 3}
+                                                  : c.ColorType == Indexed ? std::vector<std::uint8_t>{0, 1}
                                                                             : std::vector<std::uint8_t>{0, 3};
-        const TGrid grid = PatternGrid(24, 32, colours);
-        const TBytes png = Encode(ImageOf(grid, c.ColourType, c.Depth, c.Palette, c.Interlaced));
+        const TGrid grid = PatternGrid(24, 32, colors);
+        const TBytes png = Encode(ImageOf(grid, c.ColorType, c.Depth, c.Palette, c.Interlaced));
         for (const bool tall : {false, true}) {
             TSheetOptions options;
             options.Palette = c.Palette;
@@ -309,14 +309,14 @@ TEST(PngSheet, RefusesWhatIsNoSheetSayingWhatAndWhere) {
     const auto withPixel = [](TImage image, std::size_t x, std::size_t y,
                               std::vector<std::uint32_t> samples) {
         std::copy(samples.begin(), samples.end(),
-                  image.Samples.begin() + (y * image.Width + x) * ChannelsOf(image.ColourType));
+                  image.Samples.begin() + (y * image.Width + x) * ChannelsOf(image.ColorType));
         return Encode(image);
     };
     const TGrid grid = PatternGrid(16, 16);
     TImage keyed = ImageOf(grid, Rgb, 8, Greys);
     keyed.Key = spng_trns{};
     keyed.Key->red = keyed.Key->green = keyed.Key->blue = 0xAA;
-    const std::size_t firstAa = std::find(grid.Colours.begin(), grid.Colours.end(), 2) - grid.Colours.begin();
+    const std::size_t firstAa = std::find(grid.Colors.begin(), grid.Colors.end(), 2) - grid.Colors.begin();
     TSheetOptions tall;
     tall.Tall = true;
     TSheetOptions twins;
@@ -436,7 +436,7 @@ TEST(PngSheet, TakesAsManyTilesAsTheLimitAndNoMore) {
 TEST(PngSheet, TakesTheTileCountThatTheSheetRecords) {
     const TGrid blank{32, 16, std::vector<std::uint8_t>(32 * 16, 0)};
     TGrid drawn = blank;
-    drawn.Colours[8 * 32 + 16 + 3] = 1;  // a pixel of tile 6 of 8
+    drawn.Colors[8 * 32 + 16 + 3] = 1;  // a pixel of tile 6 of 8
     const struct {
         const char* Name;
         const TGrid& Grid;
@@ -487,14 +487,14 @@ std::uint32_t RgbAt(const TSheetPixels& sheet, std::size_t x, std::size_t y) {
     return std::uint32_t{at[0]} << 16 | std::uint32_t{at[1]} << 8 | at[2];
 }
 
-TEST(PngSheet, WritesAnIndexedSheetOfTwoBitsWithTheFourColours) {
+TEST(PngSheet, WritesAnIndexedSheetOfTwoBitsWithTheFourColors) {
     // Five tiles, each of one colour but its pixel (1, 0), which has colour 3.
     TBytes tiles(5 * 16, 0);
     for (std::size_t t = 0; t < 5; ++t) {
-        const std::uint8_t colour = static_cast<std::uint8_t>(t % 3);
+        const std::uint8_t color = static_cast<std::uint8_t>(t % 3);
         for (std::size_t r = 0; r < 8; ++r) {
-            tiles[16 * t + r] = colour & 1 ? 0xFF : 0x00;
-            tiles[16 * t + 8 + r] = colour & 2 ? 0xFF : 0x00;
+            tiles[16 * t + r] = color & 1 ? 0xFF : 0x00;
+            tiles[16 * t + 8 + r] = color & 2 ? 0xFF : 0x00;
         }
         tiles[16 * t] |= 0x40;
         tiles[16 * t + 8] |= 0x40;

@@ -28,21 +28,21 @@ public:
         TPixelTile tile{};
         const std::uint32_t kind = Below(6);
         if (kind == 5 && HasLast) return Last;
-        const std::uint8_t palette[3] = {Colour(), Colour(), Colour()};
-        const std::uint32_t colours = kind == 1 ? 2 : 3;
+        const std::uint8_t palette[3] = {Color(), Color(), Color()};
+        const std::uint32_t colors = kind == 1 ? 2 : 3;
         for (int r = 0; r < 8; ++r) {
             const bool repeat = r > 0 && kind == 2 && Below(3) != 0;
-            std::uint8_t current = palette[Below(colours)];
+            std::uint8_t current = palette[Below(colors)];
             for (int x = 0; x < 8; ++x) {
                 std::uint8_t pixel;
                 if (repeat)
                     pixel = tile[8 * (r - 1) + x];
                 else if (kind == 0)
-                    pixel = Colour();
+                    pixel = Color();
                 else if (kind == 3 || kind == 5)
                     pixel = palette[0];
                 else {
-                    if (Below(4) == 0) current = palette[Below(colours)];
+                    if (Below(4) == 0) current = palette[Below(colors)];
                     pixel = current;
                 }
                 tile[8 * r + x] = pixel;
@@ -68,7 +68,7 @@ public:
     }
 
 private:
-    std::uint8_t Colour() { return static_cast<std::uint8_t>(Below(4)); }
+    std::uint8_t Color() { return static_cast<std::uint8_t>(Below(4)); }
 
     std::mt19937 Rng;
     TPixelTile Last{};
