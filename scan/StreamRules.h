@@ -30,7 +30,7 @@ struct TRuleBreak {
     std::uint32_t Tile = 0;       // rules 4-6: the tile whose reading showed the break
     std::uint8_t Row = 0;         // rule 6 and the repeats of rule 4
     std::uint32_t FirstTile = 0;  // rules 4 and 5: the segment's tiles, FirstTile to Tile
-    std::uint8_t Color = 0;      // rules 4 and 5
+    std::uint8_t Color = 0;       // rules 4 and 5
     std::uint8_t Declared = 0;    // rule 4: colour sets, bit d for colour d
     std::uint8_t Occurring = 0;
     std::uint8_t Slot0Color = 0;  // rule 5: the colour in slot 0 and one seen after Colour more often

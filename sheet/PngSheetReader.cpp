@@ -122,7 +122,7 @@ struct TWidePixel {
 // to stand for, and taking it as colour 0, the colour that sprites leave see-through, would quietly
 // blank a pixel of a background tile, where colour 0 is drawn like any other.
 TColorGrid MatchedColors(const TSamples& samples, const spng_ihdr& header, const spng_trns* key,
-                           const std::array<std::uint32_t, 4>& palette) {
+                         const std::array<std::uint32_t, 4>& palette) {
     RefuseTwinColors(palette);
     const std::uint32_t depth = header.bit_depth;
     const bool grey = header.color_type == SPNG_COLOR_TYPE_GRAYSCALE ||
@@ -135,8 +135,7 @@ TColorGrid MatchedColors(const TSamples& samples, const spng_ihdr& header, const
         return depth == 16 ? sample : sample * 255 / maxSample * 257;
     };
     const auto colorText = [&](const TWidePixel& pixel) {
-        if (depth != 16)
-            return ColorText((pixel.Red >> 8) << 16 | (pixel.Green >> 8) << 8 | pixel.Blue >> 8);
+        if (depth != 16) return ColorText((pixel.Red >> 8) << 16 | (pixel.Green >> 8) << 8 | pixel.Blue >> 8);
         char text[32];
         std::snprintf(text, sizeof text, "#%04X%04X%04X", pixel.Red & 0xFFFF, pixel.Green & 0xFFFF,
                       pixel.Blue & 0xFFFF);
@@ -144,7 +143,7 @@ TColorGrid MatchedColors(const TSamples& samples, const spng_ihdr& header, const
     };
 
     TColorGrid grid{header.width, header.height,
-                     std::vector<std::uint8_t>(std::size_t{header.width} * header.height)};
+                    std::vector<std::uint8_t>(std::size_t{header.width} * header.height)};
     for (std::uint32_t y = 0; y < header.height; ++y) {
         for (std::uint32_t x = 0; x < header.width; ++x) {
             const std::uint32_t first = samples.At(x, y, 0);

@@ -279,8 +279,8 @@ TEST(PngSheet, TakesEveryKindOfPngThatPaintProgramsSave) {
     for (const auto& c : cases) {
         // A 1-bit PNG has two values: the indices 0 and 1, or black and white, colours 0 and 3 of the greys.
         const std::vector<std::uint8_t> colors = c.Depth != 1 ? std::vector<std::uint8_t>{0, 1, 2, 3}
-                                                  : c.ColorType == Indexed ? std::vector<std::uint8_t>{0, 1}
-                                                                            : std::vector<std::uint8_t>{0, 3};
+                                                 : c.ColorType == Indexed ? std::vector<std::uint8_t>{0, 1}
+                                                                          : std::vector<std::uint8_t>{0, 3};
         const TGrid grid = PatternGrid(24, 32, colors);
         const TBytes png = Encode(ImageOf(grid, c.ColorType, c.Depth, c.Palette, c.Interlaced));
         for (const bool tall : {false, true}) {
