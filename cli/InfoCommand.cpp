@@ -91,12 +91,12 @@ std::string Reason(const TStreamInfo& info, std::uint32_t minTiles) {
 }
 
 TStreamInfo Inspect(std::int32_t offset, std::span<const std::uint8_t> data, std::uint32_t minTiles) {
-    const auto rows = std::make_unique<TStreamRows>();
-    const TStreamFacts facts = CheckStream(data, minTiles, TReadDepth::Whole, rows.get());
+    const TInspectedStream stream = InspectStream(data, minTiles);
+    const TStreamFacts& facts = stream.Facts;
     const std::size_t window = std::min<std::size_t>(data.size(), PackedFormat::ReadWindowBytes);
     const std::uint32_t pastEnd =
         facts.Length > window ? facts.Length - static_cast<std::uint32_t>(window) : 0;
-    return {offset, facts, pastEnd, RecompressesExactly(data, facts, *rows)};
+    return {offset, facts, pastEnd, stream.Exact};
 }
 
 void PrintText(const TStreamInfo& info, const TInputFile& input, std::uint32_t minTiles, std::FILE* out) {

@@ -63,17 +63,13 @@ struct TExtracted {
 };
 
 // Every file of --extract, made before any is written, so that a refusal writes nothing.
-std::vector<TExtracted> ExtractedFiles(const TScanArgs& args, const TBytes& image,
-                                       const std::vector<TFoundStream>& streams) {
+std::vector<TExtracted> ExtractedFiles(const TScanArgs& args, const std::vector<TFoundStream>& streams) {
     std::vector<TExtracted> files;
     std::optional<TSheetOptions> sheet;
     if (args.Png) sheet = SheetOptionsOf(args.SheetArgs);
-    const auto rows = std::make_unique<TStreamRows>();
     for (const TFoundStream& stream : streams) {
-        CheckStream(std::span<const std::uint8_t>(image).subspan(stream.Offset), args.MinTiles,
-                    TReadDepth::Whole, rows.get());
         const fs::path stem = fs::path(args.Extract) / IntToHex(stream.Offset, 6);
-        TBytes tiles = PlanarTiles(*rows, stream.Facts.Tiles);
+        const TBytes& tiles = stream.Tiles;
         if (sheet) {
             try {
                 files.push_back(
@@ -83,7 +79,7 @@ std::vector<TExtracted> ExtractedFiles(const TScanArgs& args, const TBytes& imag
                                                   ": " + error.what());
             }
         }
-        files.push_back({fs::path(stem).replace_extension(".chr").string(), std::move(tiles)});
+        files.push_back({fs::path(stem).replace_extension(".chr").string(), tiles});
     }
     if (!args.Force) {
         for (const TExtracted& file : files) {
@@ -149,7 +145,7 @@ int RunScan(TScanArgs& args, TCliStreams streams) {
     if (showProgress) std::fputs("\r\033[K", streams.Err);
 
     std::vector<TExtracted> files;
-    if (!args.Extract.empty()) files = ExtractedFiles(args, image, found);
+    if (!args.Extract.empty()) files = ExtractedFiles(args, found);
 
     PrintList(found, args.Json, streams.Out);
     std::fprintf(args.Json ? streams.Err : streams.Out, "%s of %s scanned in %.2f s: %s found\n",

@@ -20,16 +20,30 @@ void CheckRange(std::span<const std::uint8_t> image, std::uint64_t from, std::ui
                 std::uint32_t minTiles, std::vector<TFoundStream>& found) {
     for (std::uint64_t x = from; x < to; ++x) {
         const TStreamFacts facts = CheckStream(image.subspan(x), minTiles, TReadDepth::UntilBroken);
-        if (facts.Break.Rule == 0) found.push_back({x, facts, false});
+        if (facts.Break.Rule == 0) {
+            TFoundStream stream;
+            stream.Offset = x;
+            stream.Facts = facts;
+            found.push_back(std::move(stream));
+        }
     }
 }
 
-unsigned ThreadCount(const TScanOptions& options, std::uint64_t offsets) {
-    if (offsets < ThreadedOffsets) return 1;
-    unsigned wanted =
-        options.Threads != 0 ? options.Threads : std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<unsigned>(
-        std::min<std::uint64_t>(wanted, (offsets + ChunkOffsets - 1) / ChunkOffsets));
+unsigned WantedThreads(const TScanOptions& options) {
+    return options.Threads != 0 ? options.Threads : std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Runs work(k) for every k below count on up to threads threads, the calling one among them, each
+// taking the next k as it finishes one.
+template <typename TWork>
+void ShareOut(std::uint64_t count, unsigned threads, const TWork& work) {
+    std::atomic<std::uint64_t> next = 0;
+    const auto take = [&](bool onCallingThread) {
+        for (std::uint64_t k; (k = next.fetch_add(1)) < count;) work(k, onCallingThread);
+    };
+    std::vector<std::jthread> helpers;
+    for (unsigned i = 1; i < std::min<std::uint64_t>(threads, count); ++i) helpers.emplace_back(take, false);
+    take(true);
 }
 
 }  // namespace
@@ -44,22 +58,15 @@ std::vector<TFoundStream> ScanImage(std::span<const std::uint8_t> image, const T
     // Chunks are checked in any order on any thread; each keeps its own list, so the lists joined
     // in chunk order are in offset order.
     std::vector<std::vector<TFoundStream>> perChunk(chunks);
-    std::atomic<std::uint64_t> nextChunk = 0;
     std::atomic<std::uint64_t> offsetsDone = 0;
-    const auto work = [&](bool reporting) {
-        for (std::uint64_t k; (k = nextChunk.fetch_add(1)) < chunks;) {
-            const std::uint64_t start = from + k * ChunkOffsets;
-            const std::uint64_t end = std::min(to, start + ChunkOffsets);
-            CheckRange(image, start, end, options.MinTiles, perChunk[k]);
-            const std::uint64_t done = offsetsDone.fetch_add(end - start) + (end - start);
-            if (reporting && progress) progress(done, offsets);
-        }
-    };
-    {
-        std::vector<std::jthread> helpers;
-        for (unsigned i = 1; i < ThreadCount(options, offsets); ++i) helpers.emplace_back(work, false);
-        work(true);
-    }
+    ShareOut(chunks, offsets < ThreadedOffsets ? 1 : WantedThreads(options),
+             [&](std::uint64_t k, bool onCallingThread) {
+                 const std::uint64_t start = from + k * ChunkOffsets;
+                 const std::uint64_t end = std::min(to, start + ChunkOffsets);
+                 CheckRange(image, start, end, options.MinTiles, perChunk[k]);
+                 const std::uint64_t done = offsetsDone.fetch_add(end - start) + (end - start);
+                 if (onCallingThread && progress) progress(done, offsets);
+             });
 
     // Hiding depends on what was listed before, so it is applied in offset order after the checks.
     // A stream listed ends before the next one listed begins, so only the last one can hide.
@@ -77,18 +84,27 @@ std::vector<TFoundStream> ScanImage(std::span<const std::uint8_t> image, const T
         }
     }
 
-    // Compress works on the codec's one PrevRow, so the streams are tried one after another here.
-    const auto rows = std::make_unique<TStreamRows>();
-    for (TFoundStream& stream : listed) {
-        const std::span<const std::uint8_t> data = image.subspan(stream.Offset);
-        CheckStream(data, options.MinTiles, TReadDepth::Whole, rows.get());
-        stream.Exact = RecompressesExactly(data, stream.Facts, *rows);
-    }
+    // Each stream listed is read whole once, and its tiles kept for whoever writes them out; each
+    // decoding and Compress starts from a row state of its own, so the streams go to every core.
+    ShareOut(listed.size(), WantedThreads(options), [&](std::uint64_t k, bool) {
+        TFoundStream& stream = listed[k];
+        static_cast<TInspectedStream&>(stream) =
+            InspectStream(image.subspan(stream.Offset), options.MinTiles);
+    });
     return listed;
 }
 
+TInspectedStream InspectStream(std::span<const std::uint8_t> data, std::uint32_t minTiles) {
+    const auto rows = std::make_unique<TStreamRows>();
+    TInspectedStream stream;
+    stream.Facts = CheckStream(data, minTiles, TReadDepth::Whole, rows.get());
+    stream.Tiles = PlanarTiles(*rows, stream.Facts.Tiles);
+    stream.Exact = RecompressesExactly(data, stream.Facts, stream.Tiles);
+    return stream;
+}
+
 bool RecompressesExactly(std::span<const std::uint8_t> data, const TStreamFacts& facts,
-                         const TStreamRows& rows) {
+                         std::span<const std::uint8_t> tiles) {
     if (facts.PastEnd) return false;
-    return PacksBackTo(PlanarTiles(rows, facts.Tiles), data.first(facts.Length));
+    return PacksBackTo(tiles, data.first(facts.Length));
 }

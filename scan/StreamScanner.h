@@ -17,10 +17,16 @@ struct TScanOptions {
     unsigned Threads = 0;           // 0: one a core
 };
 
-struct TFoundStream {
-    std::uint64_t Offset;
+// A stream read whole: the facts of its rules, its tiles, and whether Compress gives them back as
+// its very bytes.
+struct TInspectedStream {
     TStreamFacts Facts;
-    bool Exact;  // Compress of its tiles gives back its very bytes
+    TBytes Tiles;  // planar, 16 bytes a tile
+    bool Exact = false;
+};
+
+struct TFoundStream : TInspectedStream {
+    std::uint64_t Offset = 0;
 };
 
 // Called on the scanning thread now and then with the offsets checked so far.
@@ -31,7 +37,11 @@ using TScanProgress = std::function<void(std::uint64_t done, std::uint64_t total
 std::vector<TFoundStream> ScanImage(std::span<const std::uint8_t> image, const TScanOptions& options,
                                     const TScanProgress& progress = {});
 
+// Reads the stream that begins at data[0] whole, whatever rule it breaks, and tries its tiles
+// against the default planner.
+TInspectedStream InspectStream(std::span<const std::uint8_t> data, std::uint32_t minTiles);
+
 // Whether the default planner's Compress of the tiles of the stream that begins at data[0] gives
 // back exactly its bytes.
 bool RecompressesExactly(std::span<const std::uint8_t> data, const TStreamFacts& facts,
-                         const TStreamRows& rows);
+                         std::span<const std::uint8_t> tiles);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 #include "CodecTestSupport.h"
 #include "StreamFixtures.h"
@@ -22,7 +23,7 @@ void ExpectKeepsEveryRule(const TCodedStream& coded, bool exact, const std::stri
     EXPECT_FALSE(facts.PastEnd) << name;
     EXPECT_EQ(PlanarTiles(*rows, tiles), coded.Tiles) << name;
     if (exact) {
-        EXPECT_TRUE(RecompressesExactly(coded.Packed, facts, *rows)) << name;
+        EXPECT_TRUE(RecompressesExactly(coded.Packed, facts, PlanarTiles(*rows, tiles))) << name;
     }
 }
 
@@ -126,7 +127,8 @@ TEST(StreamRules, EachRuleBrokenAloneIsPassedOverAndMendedIsListed) {
     }
 }
 
-// Chunks checked on several threads and hidden afterwards give the list of one thread.
+// Chunks checked and streams tried on several threads give the list of one thread, and each stream
+// listed carries the tiles that the decoder gives and whether they pack back to its bytes.
 TEST(StreamScanner, GivesTheSameListOnEveryNumberOfThreads) {
     TBytes image = RandomBytes(1 << 19, 8);
     TTileGenerator generator(9);
@@ -135,17 +137,29 @@ TEST(StreamScanner, GivesTheSameListOnEveryNumberOfThreads) {
         std::copy(stream.Packed.begin(), stream.Packed.end(),
                   image.begin() + static_cast<std::ptrdiff_t>(at));
     }
-    const auto offsets = [](const std::vector<TFoundStream>& found) {
-        std::vector<std::uint64_t> list;
-        for (const TFoundStream& stream : found) list.push_back(stream.Offset);
+    using TListed = std::tuple<std::uint64_t, std::uint32_t, bool, TBytes>;
+    const auto listOf = [](const std::vector<TFoundStream>& found) {
+        std::vector<TListed> list;
+        for (const TFoundStream& stream : found)
+            list.emplace_back(stream.Offset, stream.Facts.Length, stream.Exact, stream.Tiles);
         return list;
     };
     for (const bool all : {false, true}) {
-        const std::vector<std::uint64_t> one =
-            offsets(ScanImage(image, {.MinTiles = 1, .All = all, .Threads = 1}));
+        const std::vector<TFoundStream> one = ScanImage(image, {.MinTiles = 1, .All = all, .Threads = 1});
         EXPECT_GT(one.size(), 8u);
-        EXPECT_EQ(offsets(ScanImage(image, {.MinTiles = 1, .All = all, .Threads = 2})), one) << "all " << all;
-        EXPECT_EQ(offsets(ScanImage(image, {.MinTiles = 1, .All = all, .Threads = 3})), one) << "all " << all;
+        std::size_t exact = 0;
+        for (const TFoundStream& stream : one) {
+            const std::span<const std::uint8_t> data = std::span(image).subspan(stream.Offset);
+            TRowState rowState = TRowState::Fresh();
+            EXPECT_EQ(stream.Tiles, DecodeStream(data, rowState).Tiles) << stream.Offset;
+            EXPECT_EQ(stream.Exact, PacksBackTo(stream.Tiles, data.first(stream.Facts.Length)))
+                << stream.Offset;
+            exact += stream.Exact;
+        }
+        EXPECT_GE(exact, 8u);
+        for (const unsigned threads : {2u, 3u})
+            EXPECT_EQ(listOf(ScanImage(image, {.MinTiles = 1, .All = all, .Threads = threads})), listOf(one))
+                << "all " << all << ", " << threads << " threads";
     }
 }
 
