@@ -9,11 +9,7 @@
 #include "FileReplace.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
+#include "StandardStreams.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +47,20 @@ std::int32_t ParseOffsetArgument(const std::string& text) {
     throw TCliError(ExitBadInput, "offset " + text + " is beyond the largest offset, $7FFFFFFF");
 }
 
+std::vector<TOffsetArgument> ParseOffsetArguments(const std::vector<std::string>& texts) {
+    if (texts.empty()) return {{"$0", 0, ""}};
+    std::vector<TOffsetArgument> offsets;
+    for (const std::string& text : texts) {
+        try {
+            offsets.push_back({text, ParseOffsetArgument(text), ""});
+        } catch (const TCliError& error) {
+            if (texts.size() == 1) throw;
+            offsets.push_back({text, std::nullopt, error.what()});
+        }
+    }
+    return offsets;
+}
+
 bool GoesToStandardOutput(const std::string& output) { return output == "-" || IsStandardOutput(output); }
 
 void RefuseOutputOntoInput(const std::string& input, const std::string& output) {
@@ -65,9 +75,7 @@ void WriteOutput(const std::string& output, const std::uint8_t* data, std::size_
     // A name of the very file that standard output is must not open it a second time: the two
     // would write at offsets of their own over each other.
     if (output == "-" || IsStandardOutput(output)) {
-#ifdef _WIN32
-        _setmode(_fileno(stdOut), _O_BINARY);
-#endif
+        UseBinaryMode(stdOut);
         WriteAll(stdOut, data, size, "standard output");
         return;
     }

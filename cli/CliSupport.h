@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +37,18 @@ std::string Quoted(const std::filesystem::path& path);
 // An OFFSET of the command line, as the window reads it; an offset that is no number, or that the
 // reading makes negative, is bad input (1).
 std::int32_t ParseOffsetArgument(const std::string& text);
+
+// One OFFSET of several -s: the offset, or why it cannot be read.
+struct TOffsetArgument {
+    std::string Text;
+    std::optional<std::int32_t> Offset;
+    std::string Fault;
+};
+
+// The -s of a command that takes several, "$0" when none is given. In a batch a bad offset is
+// reported in its turn and the others go on; a lone one that cannot be read ends the command at
+// once, before any file is opened.
+std::vector<TOffsetArgument> ParseOffsetArguments(const std::vector<std::string>& texts);
 
 // Whether output stands for standard output: "-", or a name of the very file that standard output
 // is. Data for it go to the stream already open, and the report to standard error.

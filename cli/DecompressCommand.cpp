@@ -136,7 +136,6 @@ void WriteOne(const TDecompressArgs& args, const TInputFile& input, std::int32_t
 }
 
 int RunDecompress(TDecompressArgs& args, TCliStreams streams) {
-    if (args.Offsets.empty()) args.Offsets = {"$0"};
     const bool batch = args.Offsets.size() > 1;
     const TOutputNames tileNames(args.Output, batch, "-o", ".chr");
     std::optional<TOutputNames> sheetNames;
@@ -144,40 +143,28 @@ int RunDecompress(TDecompressArgs& args, TCliStreams streams) {
         sheetNames.emplace(args.Sheet, batch, "--png", ".png");
         SheetOptionsOf(args.SheetArgs);
     }
-
-    std::vector<std::optional<std::int32_t>> offsets;
-    std::vector<std::string> offsetFaults;
+    const std::vector<TOffsetArgument> offsets = ParseOffsetArguments(args.Offsets);
     std::set<std::int32_t> valid;
-    for (const std::string& text : args.Offsets) {
-        try {
-            offsets.push_back(ParseOffsetArgument(text));
-            valid.insert(*offsets.back());
-            offsetFaults.emplace_back();
-        } catch (const TCliError& error) {
-            offsets.emplace_back();
-            offsetFaults.emplace_back(error.what());
-        }
-    }
+    for (const TOffsetArgument& offset : offsets)
+        if (offset.Offset) valid.insert(*offset.Offset);
 
     int status = ExitDone;
     const auto fail = [&](const TCliError& error) {
         std::fprintf(streams.Err, "zedrin: %s\n", error.what());
         status = std::max<int>(status, error.Status);
     };
-    // A lone offset is refused before the image is opened, as it always was.
-    if (!batch && !offsets[0]) throw TCliError(ExitBadInput, offsetFaults[0]);
 
     TInputFile input(args.Image, streams.In);
     const std::map<std::int32_t, TBytes> windows = ReadWindows(input, valid);
     const std::uint64_t inputSize = input.Size().value_or(input.Position());
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         try {
-            if (!offsets[i]) throw TCliError(ExitBadInput, offsetFaults[i]);
-            const auto window = windows.find(*offsets[i]);
+            if (!offsets[i].Offset) throw TCliError(ExitBadInput, offsets[i].Fault);
+            const auto window = windows.find(*offsets[i].Offset);
             if (window == windows.end())
-                throw TCliError(ExitBadInput, "offset " + args.Offsets[i] + " lies outside " + input.Title() +
+                throw TCliError(ExitBadInput, "offset " + offsets[i].Text + " lies outside " + input.Title() +
                                                   " (" + std::to_string(inputSize) + " bytes)");
-            WriteOne(args, input, *offsets[i], window->second, tileNames, sheetNames, batch, streams);
+            WriteOne(args, input, *offsets[i].Offset, window->second, tileNames, sheetNames, batch, streams);
         } catch (const TCliError& error) {
             if (!batch) throw;
             fail(error);

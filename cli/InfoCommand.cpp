@@ -131,25 +131,12 @@ void PrintJson(const TStreamInfo& info, std::uint32_t minTiles, std::FILE* out) 
 }
 
 int RunInfo(TInfoArgs& args, TCliStreams streams) {
-    if (args.Offsets.empty()) args.Offsets = {"$0"};
-    const bool batch = args.Offsets.size() > 1;
-
-    std::vector<std::optional<std::int32_t>> offsets;
-    std::vector<std::string> faults;
-    for (const std::string& text : args.Offsets) {
-        try {
-            offsets.push_back(ParseOffsetArgument(text));
-            faults.emplace_back();
-        } catch (const TCliError& error) {
-            if (!batch) throw;
-            offsets.emplace_back();
-            faults.emplace_back(error.what());
-        }
-    }
+    const std::vector<TOffsetArgument> offsets = ParseOffsetArguments(args.Offsets);
+    const bool batch = offsets.size() > 1;
 
     // Enough of the image for the read window of the last offset; a stream never reaches further.
     std::int32_t last = 0;
-    for (const std::optional<std::int32_t>& offset : offsets) last = std::max(last, offset.value_or(0));
+    for (const TOffsetArgument& offset : offsets) last = std::max(last, offset.Offset.value_or(0));
     TInputFile input(args.Image, streams.In);
     // An offset beyond what was read lies beyond the end of the image, which is then all read.
     const TBytes image = input.Read(static_cast<std::uint64_t>(last) + PackedFormat::ReadWindowBytes);
@@ -157,13 +144,13 @@ int RunInfo(TInfoArgs& args, TCliStreams streams) {
     int status = ExitDone;
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         try {
-            if (!offsets[i]) throw TCliError(ExitBadInput, faults[i]);
-            const auto offset = static_cast<std::uint64_t>(*offsets[i]);
+            if (!offsets[i].Offset) throw TCliError(ExitBadInput, offsets[i].Fault);
+            const auto offset = static_cast<std::uint64_t>(*offsets[i].Offset);
             if (offset >= image.size())
-                throw TCliError(ExitBadInput, "offset " + args.Offsets[i] + " lies outside " + input.Title() +
+                throw TCliError(ExitBadInput, "offset " + offsets[i].Text + " lies outside " + input.Title() +
                                                   " (" + Plural(image.size(), "byte") + ")");
-            const TStreamInfo info =
-                Inspect(*offsets[i], std::span<const std::uint8_t>(image).subspan(offset), args.MinTiles);
+            const TStreamInfo info = Inspect(
+                *offsets[i].Offset, std::span<const std::uint8_t>(image).subspan(offset), args.MinTiles);
             if (args.Json)
                 PrintJson(info, args.MinTiles, streams.Out);
             else

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include "OffsetText.h"
 #include "PackedFormat.h"
 #include "SheetArgs.h"
+#include "StandardStreams.h"
 #include "StreamScanner.h"
 #include "Subcommands.h"
 
@@ -131,7 +130,7 @@ int RunScan(TScanArgs& args, TCliStreams streams) {
     const std::uint64_t to = RangeEnd(args.To, "--to", input, image.size(), image.size());
     if (from > to) throw TCliError(ExitBadInput, "--from " + args.From + " lies after --to " + args.To);
 
-    const bool showProgress = image.size() > ProgressBytes && isatty(fileno(streams.Err));
+    const bool showProgress = image.size() > ProgressBytes && IsTerminal(streams.Err);
     const auto progress = [&](std::uint64_t done, std::uint64_t total) {
         std::fprintf(streams.Err, "\rzedrin: scanning %s, %3u%%", input.Title().c_str(),
                      static_cast<unsigned>(100 * done / total));

@@ -12,3 +12,6 @@ void GuardStandardStreams();
 // Makes stream, standard input or output, pass bytes as they are, where the system would
 // otherwise translate line ends.
 void UseBinaryMode(std::FILE* stream);
+
+// Whether stream is a terminal that a person watches, rather than a file or a pipe.
+bool IsTerminal(std::FILE* stream);

@@ -16,3 +16,5 @@ void GuardStandardStreams() {
 }
 
 void UseBinaryMode(std::FILE*) {}
+
+bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }

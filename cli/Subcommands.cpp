@@ -8,7 +8,8 @@ constexpr TSubcommand Table[] = {
     {"convert", "turn planar tiles into a PNG tile sheet and back", DefineConvert},
     {"insert", "put a packed stream into an image where it fits, checked before anything is written",
      DefineInsert},
-    {"info", "tell what the stream at each OFFSET of IMAGE holds and which stream rule it breaks", DefineInfo},
+    {"info", "tell what the stream at each OFFSET of IMAGE holds and which stream rule it breaks",
+     DefineInfo},
     {"scan", "list the offsets of IMAGE where a packed stream begins as a coder writes one", DefineScan},
 };
 
