@@ -105,7 +105,3 @@ TPacked PackFresh(std::span<const std::uint8_t> tiles, TPacking packing) {
     TRowState rowState = TRowState::Fresh();
     return PackTiles(tiles, packing, rowState);
 }
-
-std::string Plural(std::uint64_t count, const char* noun) {
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Codec.h"
+#include "OffsetText.h"
 
 enum TExitStatus : int {
     ExitDone = 0,
@@ -72,6 +73,3 @@ void PrintLine(std::FILE* stream, const std::string& text);
 TDecodedStream DecodeFresh(std::span<const std::uint8_t> bytes);
 // The tiles packed from a fresh row state, as a fresh run of the program packs them.
 TPacked PackFresh(std::span<const std::uint8_t> tiles, TPacking packing);
-
-// "s" after a count other than one: "1 tile", "2 tiles".
-std::string Plural(std::uint64_t count, const char* noun);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "CliSupport.h"
+#include "PackedFormat.h"
 #include "StandardStreams.h"
 
 namespace fs = std::filesystem;
@@ -110,5 +111,26 @@ TBytes ReadBounded(TInputFile& input, std::uint64_t limit, bool& tooBig) {
     TBytes bytes = input.Read(limit + 1);
     tooBig = bytes.size() > limit;
     if (tooBig) bytes.resize(static_cast<std::size_t>(limit));
+    return bytes;
+}
+
+TBytes ReadStreamBytes(TInputFile& input, bool& goesOn) {
+    constexpr std::uint64_t window = PackedFormat::ReadWindowBytes;
+    goesOn = false;
+    if (input.Size()) {
+        const std::uint64_t left = *input.Size() - std::min(input.Position(), *input.Size());
+        goesOn = left > window;
+        return input.Read(std::min(left, window));
+    }
+    // Each decoding says how many bytes the stream still lacks at least, read as 0; those are
+    // asked for and no more, until the stream ends within what has come.
+    TBytes bytes = input.Read(1);
+    while (!bytes.empty() && bytes.size() < window) {
+        const std::uint32_t lacking = DecodeFresh(bytes).PastEnd;
+        if (lacking == 0) break;
+        const TBytes more = input.Read(std::min<std::uint64_t>(lacking, window - bytes.size()));
+        if (more.empty()) break;
+        bytes.insert(bytes.end(), more.begin(), more.end());
+    }
     return bytes;
 }

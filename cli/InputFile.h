@@ -54,3 +54,9 @@ private:
 // The whole of an input that may not exceed limit bytes: reads at most limit + 1 bytes, so that an
 // input that is too big is known as such without being read to its end. tooBig tells whether it was.
 TBytes ReadBounded(TInputFile& input, std::uint64_t limit, bool& tooBig);
+
+// The bytes of the packed stream that begins at input's Position: a regular file's first read
+// window, and a stream's bytes only up to the stream's end, so that a writer that keeps its end
+// open is not waited for once the stream has come whole. goesOn tells whether a regular file holds
+// more bytes after the read window.
+TBytes ReadStreamBytes(TInputFile& input, bool& goesOn);

@@ -1,10 +1,12 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
 #include "Codec.h"
-#include "FileReplace.h"
+#include "ImageInsert.h"
 #include "InputFile.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
@@ -20,10 +22,12 @@ constexpr const char* InsertFooter =
     "PACKED is a packed stream, or a PNG tile sheet when it begins as one, or with --tiles planar\n"
     "tiles; a sheet or tiles are compressed first, as zedrin compress does. The room defaults to\n"
     "the exact length of the stream now at OFFSET, and never reaches past the end of IMAGE. Nothing\n"
-    "is written unless the new stream fits the room and the new image decodes at OFFSET to the\n"
-    "tiles of PACKED. IMAGE is replaced whole, its permissions kept, or left alone with -o.";
+    "is written unless the new stream fits the room, keeps the tile count of the stream it replaces\n"
+    "(--new-count lets it change) and the new image decodes at OFFSET to the tiles of PACKED.\n"
+    "IMAGE is replaced whole, its permissions kept, or left alone with -o.";
 
-constexpr std::size_t CopyChunkBytes = 1 << 16;
+// An image is read whole into memory; cartridge images are a few MiB at the most.
+constexpr std::uint64_t MaxImageBytes = std::uint64_t{1} << 30;
 
 struct TInsertArgs {
     std::string Image;
@@ -34,6 +38,7 @@ struct TInsertArgs {
     std::string Output;
     TSheetArgs SheetArgs;
     bool Tiles = false;
+    bool NewCount = false;
     bool Quiet = false;
 };
 
@@ -46,14 +51,9 @@ std::uint32_t ParseCount(const std::string& text, const char* what, std::uint32_
     return static_cast<std::uint32_t>(value);
 }
 
-// The new stream and the tiles it must give back.
-struct TNewStream {
-    TBytes Stream;
-    TBytes Tiles;
-};
-
-TNewStream ReadNewStream(const TInsertArgs& args, TCliStreams streams) {
+TNewStream ReadNewStream(const TInsertArgs& args, TInsertNames& names, TCliStreams streams) {
     TInputFile input(args.Packed, streams.In);
+    names.New = input.Title();
     if (args.Tiles || LooksLikePng(input.Peek(8))) {
         const TTilesRead read = ReadTiles(input, PackedFormat::MaxTiles, "a packed stream carries at most",
                                           SheetOptionsOf(args.SheetArgs));
@@ -61,39 +61,22 @@ TNewStream ReadNewStream(const TInsertArgs& args, TCliStreams streams) {
             std::fprintf(streams.Err,
                          "zedrin: note: %s has %s after its last whole tile, left out of the stream\n",
                          input.Title().c_str(), Plural(read.Rest, "byte").c_str());
-        return {PackFresh(read.Tiles, TPacking::Default).Stream, read.Tiles};
+        return NewStreamOfTiles(read.Tiles, input.Title());
     }
-    bool tooBig = false;
-    TBytes bytes = ReadBounded(input, PackedFormat::ReadWindowBytes, tooBig);
-    const TDecodedStream decoded = DecodeFresh(bytes);
-    if (decoded.PastEnd != 0)
-        throw TCliError(ExitBadInput, input.Title() + " ends " + Plural(decoded.PastEnd, "byte") +
-                                          " before the stream it begins with; nothing was written");
-    if (tooBig || bytes.size() > decoded.Length)
+    bool goesOn = false;
+    const TBytes bytes = ReadStreamBytes(input, goesOn);
+    TNewStream fresh = NewStreamOfBytes(bytes, input.Title());
+    if (goesOn || fresh.Rest != 0)
         std::fprintf(streams.Err, "zedrin: note: %s goes on after its stream of %s; the rest is left out\n",
-                     input.Title().c_str(), Plural(decoded.Length, "byte").c_str());
-    bytes.resize(decoded.Length);
-    return {bytes, decoded.Tiles};
+                     input.Title().c_str(), Plural(fresh.Stream.size(), "byte").c_str());
+    return fresh;
 }
 
-// The image with the new stream in place, written through put as it is read.
-template <typename TPut>
-void CopyPatched(const std::string& image, std::uint64_t offset, const TBytes& stream, std::uint64_t fillEnd,
-                 std::optional<std::uint8_t> fill, TPut&& put) {
-    TInputFile source(image, nullptr);
-    const std::uint64_t size = *source.Size();
-    while (source.Position() < size) {
-        const std::uint64_t at = source.Position();
-        TBytes chunk = source.Read(CopyChunkBytes);
-        for (std::size_t i = 0; i < chunk.size(); ++i) {
-            const std::uint64_t pos = at + i;
-            if (pos >= offset && pos < offset + stream.size())
-                chunk[i] = stream[pos - offset];
-            else if (fill && pos >= offset + stream.size() && pos < fillEnd)
-                chunk[i] = *fill;
-        }
-        put(chunk);
-    }
+void PrintNoStreamNote(const TInsertResult& result, const TInsertNames& names, std::FILE* err) {
+    std::fprintf(err,
+                 "zedrin: note: the bytes at %s of %s are no packed stream by the rules of zedrin scan "
+                 "(they break rule %u), so the new tile count was compared with nothing\n",
+                 Hex(result.Offset).c_str(), names.Image.c_str(), unsigned{result.OldBreak.Rule});
 }
 
 int RunInsert(const TInsertArgs& args, TCliStreams streams) {
@@ -104,79 +87,59 @@ int RunInsert(const TInsertArgs& args, TCliStreams streams) {
         throw TCliError(ExitFileError, Quoted(args.Image) +
                                            " is not a regular file; insert rewrites an image and needs one");
     const std::int32_t offset = ParseOffsetArgument(args.Offset);
-    const std::optional<std::uint8_t> fill =
-        args.Fill.empty() ? std::nullopt
-                          : std::optional(static_cast<std::uint8_t>(ParseCount(args.Fill, "fill byte", 255)));
+    TInsertOptions options;
+    if (!args.Fill.empty()) options.Fill = static_cast<std::uint8_t>(ParseCount(args.Fill, "fill byte", 255));
+    options.NewCount = args.NewCount;
+    options.Names.Offset = args.Offset;
+    options.Names.CountOption = "--new-count";
 
-    const auto at = static_cast<std::uint64_t>(offset);
-    std::uint64_t size;
-    TBytes window;
-    std::string imageTitle;
+    TBytes image;
     {
         // Closed again before the image is replaced: Windows moves nothing over an open file.
-        TInputFile image(args.Image, nullptr);
-        size = *image.Size();
-        imageTitle = image.Title();
-        if (at >= size)
-            throw TCliError(ExitBadInput, "offset " + args.Offset + " lies outside " + imageTitle + " (" +
-                                              std::to_string(size) + " bytes)");
-        image.Skip(at);
-        window = image.Read(PackedFormat::ReadWindowBytes);
+        TInputFile input(args.Image, nullptr);
+        options.Names.Image = input.Title();
+        const std::uint64_t size = *input.Size();
+        if (size > MaxImageBytes)
+            throw TCliError(ExitBadInput, input.Title() + " is " + std::to_string(size) +
+                                              " bytes, more than the " + std::to_string(MaxImageBytes) +
+                                              " that insert takes into memory");
+        image = input.Read(size);
     }
-    const TNewStream fresh = ReadNewStream(args, streams);
-    const TDecodedStream old = DecodeFresh(window);
-    const std::uint64_t roomLeft = size - at;
-    std::uint64_t room = std::min<std::uint64_t>(old.Length, roomLeft);
-    if (!args.Room.empty()) {
-        room = ParseCount(args.Room, "room", 0x7FFFFFFF);
-        if (room > roomLeft)
-            throw TCliError(ExitBadInput, "a room of " + Plural(room, "byte") + " at " + Hex(at) +
-                                              " runs past the end of " + imageTitle + " (" +
-                                              std::to_string(size) + " bytes)");
-    }
-    if (fresh.Stream.size() > room)
-        throw TCliError(ExitBadInput, "the new stream is " + Plural(fresh.Stream.size() - room, "byte") +
-                                          " too long for the room of " + Plural(room, "byte") + " at " +
-                                          Hex(at) + "; nothing was written");
-
-    // The new image as the decoder will meet it at OFFSET.
-    std::copy(fresh.Stream.begin(), fresh.Stream.end(), window.begin());
-    if (fill)
-        std::fill(window.begin() + static_cast<std::ptrdiff_t>(fresh.Stream.size()),
-                  window.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(room, window.size())),
-                  *fill);
-    const TDecodedStream placed = DecodeFresh(window);
-    if (placed.Tiles != fresh.Tiles || placed.Length != fresh.Stream.size() || placed.PastEnd != 0)
-        throw TCliError(ExitBadInput, "the new image would not decode at " + Hex(at) + " to the tiles of " +
-                                          Quoted(args.Packed) + "; nothing was written");
+    const TInsertResult result = [&] {
+        try {
+            CheckInsertOffset(image.size(), static_cast<std::uint64_t>(offset), options.Names);
+            const TNewStream fresh = ReadNewStream(args, options.Names, streams);
+            if (!args.Room.empty()) options.Room = ParseCount(args.Room, "room", 0x7FFFFFFF);
+            return InsertStream(image, static_cast<std::uint64_t>(offset), fresh, options);
+        } catch (const TInsertError& refusal) {
+            throw TCliError(ExitBadInput, refusal.what());
+        }
+    }();
+    if (!result.OldIsStream) PrintNoStreamNote(result, options.Names, streams.Err);
 
     const std::string target = args.Output.empty() ? args.Image : args.Output;
     const bool toStandardOutput = GoesToStandardOutput(target);
-    if (toStandardOutput) {
-        CopyPatched(args.Image, at, fresh.Stream, at + room, fill,
-                    [&](const TBytes& chunk) { WriteOutput("-", chunk.data(), chunk.size(), streams.Out); });
-    } else {
-        try {
-            TFileReplacement replacement(target);
-            CopyPatched(args.Image, at, fresh.Stream, at + room, fill,
-                        [&](const TBytes& chunk) { replacement.Write(chunk.data(), chunk.size()); });
-            replacement.Commit();
-        } catch (const TReplaceError& failure) {
-            throw ReplaceFailure(target, failure);
-        }
-    }
+    WriteOutput(target, result.Image.data(), result.Image.size(), streams.Out);
 
     if (!args.Quiet) {
-        const std::uint64_t rest = room - fresh.Stream.size();
+        const std::uint64_t rest = result.Room - result.StreamBytes;
         std::string restText = rest == 0 ? "" : ", " + Plural(rest, "byte") + " after it ";
-        if (rest != 0) restText += fill ? "set to $" + IntToHex(*fill, 2) : "left as they were";
-        std::fprintf(toStandardOutput ? streams.Err : streams.Out,
-                     "Inserted %s, %s, at %s - %s of %s; room %s%s\n",
-                     Plural(fresh.Stream.size(), "byte").c_str(),
-                     Plural(fresh.Tiles.size() / PackedFormat::TileBytes, "tile").c_str(), Hex(at).c_str(),
-                     Hex(at + std::max<std::size_t>(fresh.Stream.size(), 1) - 1).c_str(),
+        if (rest != 0)
+            restText += options.Fill ? "set to $" + IntToHex(*options.Fill, 2) : "left as they were";
+        std::FILE* const report = toStandardOutput ? streams.Err : streams.Out;
+        std::fprintf(report, "Inserted %s, %s, at %s - %s of %s; room %s%s\n",
+                     Plural(result.StreamBytes, "byte").c_str(), Plural(result.Tiles, "tile").c_str(),
+                     Hex(result.Offset).c_str(),
+                     Hex(result.Offset + std::max<std::uint32_t>(result.StreamBytes, 1) - 1).c_str(),
                      toStandardOutput ? "standard output" : Quoted(target).c_str(),
-                     Plural(room, "byte").c_str(), restText.c_str());
+                     Plural(result.Room, "byte").c_str(), restText.c_str());
+        // The image has changed by now: a report that cannot be written must not read as if nothing was.
+        if (std::fflush(report) != 0 || std::ferror(report))
+            throw TCliError(ExitFileError,
+                            std::string("cannot write ") +
+                                (report == streams.Out ? "standard output" : "standard error") + ": " +
+                                std::strerror(errno) + "; the new image was written to " +
+                                (toStandardOutput ? std::string("standard output") : Quoted(target)));
     }
     return ExitDone;
 }
@@ -203,6 +166,8 @@ TCommandRun DefineInsert(CLI::App& command) {
         ->type_name("BYTES");
     command.add_option("--fill", args->Fill, "set the room's bytes after the new stream to BYTE")
         ->type_name("BYTE");
+    command.add_flag("--new-count", args->NewCount,
+                     "let the new stream hold another tile count than the stream it replaces");
     command.add_flag("--tiles", args->Tiles, "PACKED holds planar tiles, to be compressed first");
     command
         .add_option("-o,--output", args->Output,

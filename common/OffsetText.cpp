@@ -79,3 +79,7 @@ std::string IntToHex(std::uint64_t value, int minDigits) {
     if (static_cast<int>(text.size()) < minDigits) text.insert(0, minDigits - text.size(), '0');
     return text;
 }
+
+std::string Plural(std::uint64_t count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}

@@ -129,15 +129,9 @@ TEST_F(InsertCommand, FillsTheRestOfTheRoomOnlyWhenAsked) {
     WriteFile(Dir / "new.pk", stream);
     const TBytes before = ReadFile(Image);
     for (const bool fill : {false, true}) {
-        std::vector<std::string> args = {"insert",
-                                         Image.string(),
-                                         "-s",
-                                         "$100",
-                                         (Dir / "new.pk").string(),
-                                         "--room",
-                                         "10",
-                                         "-o",
-                                         (Dir / "out.bin").string()};
+        std::vector<std::string> args = {
+            "insert", Image.string(), "-s",          "$100", (Dir / "new.pk").string(),
+            "--room", "10",           "--new-count", "-o",   (Dir / "out.bin").string()};
         if (fill) args.insert(args.end(), {"--fill", "$EA"});
         const TRun run = RunCli(args);
         ASSERT_EQ(run.Status, 0) << run.Err;
@@ -154,7 +148,8 @@ TEST_F(InsertCommand, FillsTheRestOfTheRoomOnlyWhenAsked) {
 
 TEST_F(InsertCommand, PlanarTilesAndStandardInput) {
     const TBytes tiles = NumberedTiles(3);
-    const TRun run = RunCli({"insert", Image.string(), "-s", "$100", "--tiles", "-", "-q"}, AsText(tiles));
+    const TRun run =
+        RunCli({"insert", Image.string(), "-s", "$100", "--tiles", "-", "-q", "--new-count"}, AsText(tiles));
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, "");
     const TRun back = RunCli({"decompress", Image.string(), "-s", "$100", "-o", "-", "-q"});
@@ -218,14 +213,21 @@ TEST_F(InsertCommand, RefusalsLeaveTheImageAsItWas) {
          "zedrin: '/dev/zero' is not a regular file"},
         {"image from standard input", {"insert", "-", "-s", "0", pk}, 3, "zedrin: '-' is not a regular file"},
         {"output in a folder that does not exist",
-         {"insert", image, "-s", "$100", pk, "--room", "600", "-o", (Dir / "no" / "out.bin").string()},
+         {"insert", image, "-s", "$100", pk, "--room", "600", "--new-count", "-o",
+          (Dir / "no" / "out.bin").string()},
          3,
          "zedrin: cannot create '" + (Dir / "no" / "out.bin").string() + "': "},
         {"output onto a full disk",
-         {"insert", image, "-s", "$100", pk, "--room", "600", "-o", "/dev/full"},
+         {"insert", image, "-s", "$100", pk, "--room", "600", "--new-count", "-o", "/dev/full"},
          3,
          "zedrin: cannot write '/dev/full': No space left on device\n"},
         {"no offset", {"insert", image, pk}, 2, "zedrin: insert: --offset is required"},
+        {"another tile count",
+         {"insert", image, "-s", "$100", pk, "--room", "600"},
+         1,
+         "zedrin: '" + pk + "' gives 20 tiles, and the stream it would replace at $000100 of '" + image +
+             "' holds 6 tiles: the game reads 6 tiles there, as that stream says; nothing was written "
+             "(--new-count writes another count)\n"},
     };
     const TBytes before = ReadFile(Image);
     const auto files = std::distance(fs::directory_iterator(Dir), {});
@@ -237,6 +239,65 @@ TEST_F(InsertCommand, RefusalsLeaveTheImageAsItWas) {
         EXPECT_EQ(ReadFile(Image), before) << test.Name;
         EXPECT_EQ(std::distance(fs::directory_iterator(Dir), {}), files) << test.Name << ": a file was left";
     }
+}
+
+// A stream of the same count goes in without a word; where the bytes at OFFSET are no stream, a
+// note says that no count was there to keep; a room may end exactly at the end of the image.
+TEST_F(InsertCommand, KeepsTheTileCountOrSaysThatThereWasNone) {
+    WriteFile(Dir / "six.pk", Packed(NumberedTiles(12), Dir / "s.chr"));
+    TBytes six = NumberedTiles(6);
+    six[0] ^= 0xFF;
+    WriteFile(Dir / "six.chr", six);
+    const std::string image = Image.string();
+    const TRun same =
+        RunCli({"insert", image, "-s", "$100", "--tiles", (Dir / "six.chr").string(), "--room", "400", "-q"});
+    EXPECT_EQ(same.Status, 0) << same.Err;
+    EXPECT_EQ(same.Err, "");
+    const TRun atEnd =
+        RunCli({"insert", image, "-s", "$300", (Dir / "six.pk").string(), "--room", "256", "-q"});
+    EXPECT_EQ(atEnd.Status, 0) << atEnd.Err;
+    EXPECT_EQ(atEnd.Err, "zedrin: note: the bytes at $000300 of '" + image +
+                             "' are no packed stream by the rules of zedrin scan (they break rule 1), so the "
+                             "new tile count was compared with nothing\n");
+    const TRun back = RunCli({"decompress", image, "-s", "$300", "-o", "-", "-q"});
+    EXPECT_EQ(AsBytes(back.Out), NumberedTiles(12));
+}
+
+// A stream followed by more than a read window of other bytes, as a whole image given as PACKED is:
+// the stream at its start is taken, by name as from standard input.
+TEST_F(InsertCommand, APackedFileLargerThanTheReadWindowGivesItsFirstStream) {
+    TBytes six = NumberedTiles(6);
+    six[0] ^= 0xFF;
+    TBytes large = Packed(six, Dir / "s.chr");
+    const std::size_t length = large.size();
+    large.resize(20000, 0x55);
+    WriteFile(Dir / "large.bin", large);
+    for (const bool byName : {true, false}) {
+        const std::string packed = byName ? (Dir / "large.bin").string() : "-";
+        const TRun run = RunCli({"insert", Image.string(), "-s", "$100", packed, "--room", "400", "-q", "-o",
+                                 (Dir / "out.bin").string()},
+                                byName ? "" : AsText(large));
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Err, "zedrin: note: " + (byName ? "'" + packed + "'" : std::string("standard input")) +
+                               " goes on after its stream of " + std::to_string(length) +
+                               " bytes; the rest is left out\n");
+        const TRun back = RunCli({"decompress", (Dir / "out.bin").string(), "-s", "$100", "-o", "-", "-q"});
+        EXPECT_EQ(AsBytes(back.Out), six) << byName;
+    }
+}
+
+// The image is replaced before the report is printed; a report that cannot be printed says so.
+TEST_F(InsertCommand, AReportLostAfterTheImageChangedSaysThatItChanged) {
+    TBytes six = NumberedTiles(6);
+    six[0] ^= 0xFF;
+    WriteFile(Dir / "six.chr", six);
+    const TBytes before = ReadFile(Image);
+    const TRun run = RunShell("\"$Z\" insert img.bin -s '$100' --tiles six.chr --room 400 >/dev/full", Dir);
+    EXPECT_EQ(run.Status, 3);
+    EXPECT_EQ(run.Err,
+              "zedrin: cannot write standard output: No space left on device; the new image was "
+              "written to 'img.bin'\n");
+    EXPECT_NE(ReadFile(Image), before);
 }
 
 }  // namespace
