@@ -48,7 +48,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint32_t InputBytes = PackedFormat::TileBytes * PackedFormat::MaxTiles;
+// Three real banks of 255 tiles and more: a font, a level's tiles and a game's sprites and tiles.
 const char* const BankName = "little-things-hello-ca65.chr";
+const char* const LevelBankName = "nes-scribbles-composite-level.chr";
+const char* const GameBankName = "jeznes-graphics.chr";
 
 TBytes RandomTiles() {
     std::mt19937 rng(1);
@@ -57,9 +60,9 @@ TBytes RandomTiles() {
     return bytes;
 }
 
-// The first 255 tiles of the bank, or nothing when the corpus is not at hand.
-TBytes BankTiles() {
-    std::ifstream in(fs::path(ZEDRIN_CORPUS_DIR) / "chr" / BankName, std::ios::binary);
+// The first 255 tiles of a bank, or nothing when the corpus is not at hand.
+TBytes BankTiles(const char* name = BankName) {
+    std::ifstream in(fs::path(ZEDRIN_CORPUS_DIR) / "chr" / name, std::ios::binary);
     TBytes bytes(std::istreambuf_iterator<char>(in), {});
     if (bytes.size() < InputBytes) return {};
     bytes.resize(InputBytes);
@@ -88,7 +91,7 @@ std::uint32_t CompressOnce(TBytes& raw, TBytes& packed, TPlanner planner = TPlan
 
 bool HaveInput(benchmark::State& state, const TBytes& raw) {
     if (!raw.empty()) return true;
-    state.SkipWithError(("no bank " + std::string(BankName) + " under " ZEDRIN_CORPUS_DIR "/chr").c_str());
+    state.SkipWithError("a corpus bank is missing under " ZEDRIN_CORPUS_DIR "/chr");
     return false;
 }
 
@@ -153,8 +156,14 @@ void Decompress(benchmark::State& state, TBytes raw) {
 
 BENCHMARK_CAPTURE(Compress, random_255_tiles, RandomTiles())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Compress, bank_255_tiles, BankTiles())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Compress, level_bank_255_tiles, BankTiles(LevelBankName))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Compress, game_bank_255_tiles, BankTiles(GameBankName))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CompressByRelaxation, random_255_tiles, RandomTiles())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CompressByRelaxation, bank_255_tiles, BankTiles())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompressByRelaxation, level_bank_255_tiles, BankTiles(LevelBankName))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompressByRelaxation, game_bank_255_tiles, BankTiles(GameBankName))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CompressSmallest, random_255_tiles, RandomTiles())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CompressSmallest, bank_255_tiles, BankTiles())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(PlanSegments, random_255_tiles, RandomTiles())->Unit(benchmark::kMicrosecond);
