@@ -3,8 +3,38 @@
 
 namespace {
 
-// The three colours other than c, ascending: the lowest, the middle and the highest other colour.
-constexpr std::uint8_t OtherColors[4][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
+using namespace PackedFormat;
+
+// What a pixel code names, by the successors of the current colour, the code's length and its
+// bits so far: the slot, StaySlot, or NoSlot while the code is not whole.
+struct TPixelSlots {
+    std::uint8_t Slot[4][MaxPixelCodeBits + 1][1u << MaxPixelCodeBits];
+};
+constexpr TPixelSlots MakePixelSlots() {
+    TPixelSlots slots{};
+    for (std::uint32_t count = 0; count < 4; ++count)
+        for (std::uint32_t len = 0; len <= MaxPixelCodeBits; ++len)
+            for (std::uint32_t code = 0; code < (1u << MaxPixelCodeBits); ++code)
+                slots.Slot[count][len][code] = SlotOfPixelCode(count, code, len);
+    return slots;
+}
+constexpr TPixelSlots PixelSlots = MakePixelSlots();
+
+// The decoder reads codes a bit at a time until one is whole; the codes leave no bits unnamed, so
+// it never reads more than the longest of them.
+constexpr bool EveryBitsBeginACode() {
+    for (std::uint32_t window = 0; window < (1u << MaxPixelCodeBits); ++window) {
+        for (std::uint32_t count = 1; count < 4; ++count) {
+            const auto named = [count](std::uint32_t code, std::uint32_t len) {
+                return SlotOfPixelCode(count, code, len);
+            };
+            if (LeadingCode(window, MaxPixelCodeBits, named).Named == NoSlot) return false;
+        }
+        if (LeadingCode(window, MaxPixelCodeBits, RankOfSlot0Code).Named == NoSlot) return false;
+    }
+    return true;
+}
+static_assert(EveryBitsBeginACode());
 
 }  // namespace
 
@@ -18,14 +48,13 @@ TBytes ColorsOf(std::uint8_t colorSet) {
 }
 
 void TCODEC::ReadSlot0(std::uint8_t c) {
-    std::uint8_t color;
-    if (ReadBits(1) == 1)
-        color = OtherColors[c][0];
-    else if (ReadBits(1) == 1)
-        color = OtherColors[c][2];
-    else
-        color = OtherColors[c][1];
-    Succ[0][c].Color = color;
+    std::uint32_t code = 0;
+    std::uint8_t rank = NoSlot;
+    for (std::uint32_t len = 1; rank == NoSlot && len <= MaxPixelCodeBits; ++len) {
+        code = code << 1 | ReadBits(1);
+        rank = RankOfSlot0Code(code, len);
+    }
+    Succ[0][c].Color = OtherColors[c][rank];
 }
 
 TDecompressCounts TCODEC::Decompress(TBytes& packed, TBytes& raw) {
@@ -33,7 +62,7 @@ TDecompressCounts TCODEC::Decompress(TBytes& packed, TBytes& raw) {
     PackedData = packed;
     PackedPos = 0;
 
-    const std::uint8_t n = static_cast<std::uint8_t>(ReadBits(8));
+    const std::uint8_t n = static_cast<std::uint8_t>(ReadBits(TileCountBits));
     TileCount = n;
     RawSize = PackedFormat::TileBytes * n;
     ResetTables();
@@ -42,7 +71,7 @@ TDecompressCounts TCODEC::Decompress(TBytes& packed, TBytes& raw) {
         if (ReadBits(1) == 0) {
             HeadersRead += 1;
             for (int c = 3; c >= 0; --c) {
-                const std::uint8_t count = static_cast<std::uint8_t>(ReadBits(2));
+                const std::uint8_t count = static_cast<std::uint8_t>(ReadBits(SuccessorCountBits));
                 SuccCount[c] = count;
                 if (count == 0) continue;
                 ReadSlot0(static_cast<std::uint8_t>(c));
@@ -59,23 +88,21 @@ TDecompressCounts TCODEC::Decompress(TBytes& packed, TBytes& raw) {
         std::uint8_t* tile = Pixels[t].data();
         for (int r = 0; r < 8; ++r) {
             if (ReadBits(1) == 0) {
-                std::uint8_t c = static_cast<std::uint8_t>(ReadBits(2));
+                std::uint8_t c = static_cast<std::uint8_t>(ReadBits(ColorBits));
                 PrevRow[0] = c;
                 for (int x = 1; x < 8; ++x) {
                     if (SuccCount[c] == 0) {
                         for (; x < 8; ++x) PrevRow[x] = c;
                         break;
                     }
-                    std::uint8_t d = c;
-                    if (ReadBits(1) == 0) {
-                        std::uint8_t slot = 0;
-                        if (SuccCount[c] == 2) {
-                            slot = static_cast<std::uint8_t>(ReadBits(1));
-                        } else if (SuccCount[c] == 3) {
-                            slot = ReadBits(1) == 1 ? 0 : static_cast<std::uint8_t>(1 + ReadBits(1));
-                        }
-                        d = Succ[slot][c].Color;
+                    const auto& slotOf = PixelSlots.Slot[SuccCount[c]];
+                    std::uint32_t code = 0;
+                    std::uint8_t slot = NoSlot;
+                    for (std::uint32_t len = 1; slot == NoSlot && len <= MaxPixelCodeBits; ++len) {
+                        code = code << 1 | ReadBits(1);
+                        slot = slotOf[len][code];
                     }
+                    const std::uint8_t d = slot == StaySlot ? c : Succ[slot][c].Color;
                     PrevRow[x] = d;
                     c = d;
                 }

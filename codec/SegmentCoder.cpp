@@ -10,15 +10,15 @@ void Exchange(TSuccEntry& a, TSuccEntry& b) {
     b = kept;
 }
 
-// A pixel's code after a given current colour, right-aligned, and its length.
-struct TPixelCode {
-    std::uint8_t Code;
-    std::uint8_t Len;
-};
+using PackedFormat::SlotCodes;
+using TPixelCode = PackedFormat::TCode;
 
-void SetCode(TSuccEntry& entry, std::uint8_t code, std::uint8_t codeLen) {
-    entry.Code = code;
-    entry.CodeLen = codeLen;
+// Slots 0 to count - 1 of colour c take the pixel codes of a colour with count successors.
+void SetCodes(TSuccEntry (&succ)[4][4], std::uint8_t c, std::uint8_t count) {
+    for (std::uint8_t slot = 0; slot < count; ++slot) {
+        succ[slot][c].Code = SlotCodes[count][slot].Code;
+        succ[slot][c].CodeLen = SlotCodes[count][slot].Len;
+    }
 }
 
 }  // namespace
@@ -73,7 +73,6 @@ std::int32_t TCODEC::CodeSegmentAfter(std::int32_t firstTile, std::int32_t tileC
             std::uint8_t successor = 0;
             while (Succ[successor][c].Freq == 0) ++successor;
             Exchange(Succ[0][c], Succ[successor][c]);
-            SetCode(Succ[0][c], 0, 1);
         } else if (count == 2) {
             // Successors in slots 0 and 1 ascending; the one other colour that never follows c
             // goes to slot 2, where the header's order bit compares against it.
@@ -93,8 +92,6 @@ std::int32_t TCODEC::CodeSegmentAfter(std::int32_t firstTile, std::int32_t tileC
             Succ[1][c] = successors[1];
             Succ[2][c] = others[0];
             Succ[3][c] = self;
-            SetCode(Succ[0][c], 0, 2);
-            SetCode(Succ[1][c], 1, 2);
         } else if (count == 3) {
             // The most frequent successor takes the two-bit code; on equal counts the lowest colour.
             std::uint8_t winner = 0;
@@ -110,18 +107,16 @@ std::int32_t TCODEC::CodeSegmentAfter(std::int32_t firstTile, std::int32_t tileC
             while (Succ[self][c].Color != c) ++self;
             Exchange(Succ[self][c], Succ[3][c]);
             if (Succ[1][c].Color > Succ[2][c].Color) Exchange(Succ[1][c], Succ[2][c]);
-            SetCode(Succ[0][c], 1, 2);
-            SetCode(Succ[1][c], 0, 3);
-            SetCode(Succ[2][c], 1, 3);
         }
+        SetCodes(Succ, c, count);
     }
 
     put(0, 1);  // table flag: new tables follow
     for (int c = 3; c >= 0; --c) {
         const std::uint8_t count = SuccCount[c];
-        put(count, 2);
+        put(count, PackedFormat::SuccessorCountBits);
         if (count >= 1) {
-            const TSlot0Code slot0 = Slot0Codes[c][Succ[0][c].Color];
+            const PackedFormat::TCode slot0 = PackedFormat::Slot0Codes[c][Succ[0][c].Color];
             put(slot0.Code, slot0.Len);
         }
         if (count == 2) put(Succ[1][c].Color > Succ[2][c].Color ? 1 : 0, 1);
@@ -133,7 +128,7 @@ std::int32_t TCODEC::CodeSegmentAfter(std::int32_t firstTile, std::int32_t tileC
     // first slot, from slot 0 up, that names the new colour.
     TPixelCode pixelCode[4][4] = {};
     for (std::uint8_t c = 0; c < 4; ++c) {
-        pixelCode[c][c] = SuccCount[c] == 0 ? TPixelCode{0, 0} : TPixelCode{1, 1};
+        pixelCode[c][c] = SuccCount[c] == 0 ? TPixelCode{0, 0} : PackedFormat::StayCode;
         for (int k = SuccCount[c] - 1; k >= 0; --k)
             pixelCode[c][Succ[k][c].Color] = {Succ[k][c].Code, Succ[k][c].CodeLen};
     }
@@ -148,7 +143,7 @@ std::int32_t TCODEC::CodeSegmentAfter(std::int32_t firstTile, std::int32_t tileC
             }
             put(0, 1);
             std::uint8_t current = row[0];
-            put(current, 2);
+            put(current, PackedFormat::ColorBits);
             for (int x = 1; x < 8; ++x) {
                 const TPixelCode code = pixelCode[current][row[x]];
                 put(code.Code, code.Len);

@@ -5,6 +5,8 @@
 
 namespace {
 
+using namespace PackedFormat;
+
 // A colour entry's bits, by colour and its set of successors: the count, then with one or two
 // successors the slot-0 code of the lowest, and with two the order bit. With three, the slot-0
 // code names the most frequent, which the set does not tell.
@@ -19,7 +21,7 @@ constexpr THeaderBits MakeHeaderBits() {
         for (std::uint32_t set = 0; set < 16; ++set) {
             const std::uint32_t successors = set & ~(1u << a);
             const auto count = static_cast<std::uint32_t>(std::popcount(successors));
-            std::uint32_t bits = 2;
+            std::uint32_t bits = SuccessorCountBits;
             if (count == 1 || count == 2) bits += Slot0Codes[a][std::countr_zero(successors)].Len;
             if (count == 2) bits += 1;
             header.Bits[a][set] = static_cast<std::uint8_t>(bits);
@@ -31,6 +33,22 @@ constexpr THeaderBits MakeHeaderBits() {
 }
 
 constexpr THeaderBits HeaderBits = MakeHeaderBits();
+
+// The pixel codes as the pricer's masks can hold them: a pixel that keeps its colour costs 0 or 1
+// bits, a change after a colour of n successors the same number of bits from every slot (below 4,
+// as two masks) except that with three the slot-0 code is one bit shorter, and the slot-0 code in
+// the header takes one length for the lowest other colour and another for the rest.
+constexpr std::uint32_t ChangeBits(std::uint32_t count) {
+    return count == 0 ? 0 : SlotCodes[count][count - 1].Len;
+}
+static_assert(StayCode.Len == 1);
+static_assert(SlotCodes[1][0].Len == ChangeBits(1) && SlotCodes[2][0].Len == ChangeBits(2) &&
+              SlotCodes[3][1].Len == ChangeBits(3) && ChangeBits(3) < 4);
+constexpr std::uint32_t TopSaving = ChangeBits(3) - SlotCodes[3][0].Len;
+static_assert(TopSaving == 1);
+constexpr std::uint32_t LowestSlot0Bits = Slot0CodeByRank[0].Len;
+constexpr std::uint32_t OtherSlot0Extra = Slot0CodeByRank[1].Len - LowestSlot0Bits;
+static_assert(Slot0CodeByRank[2].Len == Slot0CodeByRank[1].Len);
 
 // The index 0-2 of colour b among the other colours of a.
 constexpr std::uint32_t OtherIndex(std::uint32_t a, std::uint32_t b) { return b < a ? b : b - 1; }
@@ -114,15 +132,15 @@ void TSegmentPricer::CostsFrom(std::uint32_t first, std::uint32_t lastEnd, bool 
                 const std::uint32_t successors = (followed >> (4 * a)) & 0xF & ~(1u << a);
                 const std::uint32_t count = HeaderBits.Count[successors];
                 full[a] = count == 3 ? ~0u : 0;
-                headerBits[a] = count == 3 ? 2 : HeaderBits.Bits[a][successors];
+                headerBits[a] = count == 3 ? SuccessorCountBits : HeaderBits.Bits[a][successors];
                 // Without successors the rest of a row after the colour is the colour, sent for nothing.
                 staysCount[a] = count == 0 ? 0 : ~0u;
-                changesOnce[a] = count & 1 ? ~0u : 0;
-                changesTwice[a] = count & 2 ? ~0u : 0;
+                changesOnce[a] = ChangeBits(count) & 1 ? ~0u : 0;
+                changesTwice[a] = ChangeBits(count) & 2 ? ~0u : 0;
             }
         }
 
-        // The most frequent of three successors takes the two-bit code, the others three bits; on
+        // The most frequent of three successors takes the shorter code, one bit less; on
         // equal counts the lowest colour. Chosen without branches: on noise it changes often.
         const TLanes f0 = to.All.ToOther[0] - from.All.ToOther[0];
         const TLanes f1 = to.All.ToOther[1] - from.All.ToOther[1];
@@ -132,9 +150,10 @@ void TSegmentPricer::CostsFrom(std::uint32_t first, std::uint32_t lastEnd, bool 
         const TLanes codedTop = Select(highestWins, to.Coded.ToOther[2] - codedFrom.ToOther[2],
                                        Select(middleWins, to.Coded.ToOther[1] - codedFrom.ToOther[1],
                                               to.Coded.ToOther[0] - codedFrom.ToOther[0]));
-        // The slot-0 code of the lowest other colour takes one bit, of the others two.
-        const TLanes one = {1, 1, 1, 1};
-        const TLanes slot0Bits = one + ((middleWins | highestWins) & one);
+        // The slot-0 code of the lowest other colour takes one length, of the others another.
+        const TLanes lowest = {LowestSlot0Bits, LowestSlot0Bits, LowestSlot0Bits, LowestSlot0Bits};
+        const TLanes extra = {OtherSlot0Extra, OtherSlot0Extra, OtherSlot0Extra, OtherSlot0Extra};
+        const TLanes slot0Bits = lowest + ((middleWins | highestWins) & extra);
         const TLanes stays = to.Coded.Stays - codedFrom.Stays;
         const TLanes changes = to.Coded.Changes - codedFrom.Changes;
         const std::uint32_t bits =
@@ -143,6 +162,7 @@ void TSegmentPricer::CostsFrom(std::uint32_t first, std::uint32_t lastEnd, bool 
 
         const std::uint32_t tiles = end - first;
         const std::uint32_t codedRows = to.CodedRows - codedRowsFrom;
-        costs[end] = 9 * tiles + 2 * codedRows + bits;
+        // A tile's table flag and eight row flags, and each coded row's first pixel.
+        costs[end] = 9 * tiles + ColorBits * codedRows + bits;
     }
 }

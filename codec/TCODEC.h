@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Bytes.h"
+#include "PackedFormat.h"
 #include "RowState.h"
 #include "TilePlanes.h"
 
@@ -16,19 +17,6 @@ struct TSuccEntry {
     std::uint16_t Freq;    // coder only
     std::uint8_t Code;     // coder only, right-aligned
     std::uint8_t CodeLen;  // coder only, 0-3
-};
-
-// For a current colour c and a target t: the slot-0 code naming t relative to c and its length.
-struct TSlot0Code {
-    std::uint8_t Code;
-    std::uint8_t Len;
-};
-// Of the three colours other than the current one, the lowest gets 1, the middle 00, the highest 01.
-inline constexpr TSlot0Code Slot0Codes[4][4] = {
-    {{0, 0}, {1, 1}, {0, 2}, {1, 2}},
-    {{1, 1}, {0, 0}, {0, 2}, {1, 2}},
-    {{1, 1}, {0, 2}, {0, 0}, {1, 2}},
-    {{1, 1}, {0, 2}, {1, 2}, {0, 0}},
 };
 
 struct TDecompressCounts {

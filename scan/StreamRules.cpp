@@ -3,30 +3,35 @@
 #include <algorithm>
 #include <bit>
 
+#include "TilePlanes.h"
+
 namespace {
 
-// The three colours other than c, ascending.
-constexpr std::uint8_t OtherColors[4][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
+using PackedFormat::OtherColors;
 
 // A row that no decoded row equals: the decoder's previous row before anything was read.
 constexpr std::uint32_t NoColorRow = 0x10000;
 // How the decoder writes that row out: every pixel colour 3.
 constexpr TRowBits NoColorWritten = 0xFFFF;
 
-constexpr std::uint8_t Stay = 3;
+constexpr std::uint8_t Stay = PackedFormat::StaySlot;
+constexpr std::uint32_t StepBits = PackedFormat::MaxPixelCodeBits;
 
 // A pixel code after a colour of n successors, by the next three bits: the slot it names (Stay when
-// the colour stays) and its length.
-struct TCodeStep {
-    std::uint8_t Slot;
-    std::uint8_t Len;
-};
-constexpr TCodeStep CodeSteps[4][8] = {
-    {},
-    {{0, 1}, {0, 1}, {0, 1}, {0, 1}, {Stay, 1}, {Stay, 1}, {Stay, 1}, {Stay, 1}},
-    {{0, 2}, {0, 2}, {1, 2}, {1, 2}, {Stay, 1}, {Stay, 1}, {Stay, 1}, {Stay, 1}},
-    {{1, 3}, {2, 3}, {0, 2}, {0, 2}, {Stay, 1}, {Stay, 1}, {Stay, 1}, {Stay, 1}},
-};
+// the colour stays) and its length; nothing after a colour without successors.
+using TCodeStep = PackedFormat::TLeadingCode;
+constexpr std::array<std::array<TCodeStep, 1u << StepBits>, 4> MakeCodeSteps() {
+    std::array<std::array<TCodeStep, 1u << StepBits>, 4> steps{};
+    for (std::uint32_t n = 1; n < 4; ++n) {
+        const auto named = [n](std::uint32_t code, std::uint32_t len) {
+            return PackedFormat::SlotOfPixelCode(n, code, len);
+        };
+        for (std::uint32_t next = 0; next < (1u << StepBits); ++next)
+            steps[n][next] = PackedFormat::LeadingCode(next, StepBits, named);
+    }
+    return steps;
+}
+constexpr std::array<std::array<TCodeStep, 1u << StepBits>, 4> CodeSteps = MakeCodeSteps();
 
 // A colour's header entry, known from its first five bits, with everything the rows need of it.
 // Steps gives, for the next three bits of a row, the colour that the pixel code names in the low
@@ -37,17 +42,22 @@ struct THeaderEntry {
     std::uint8_t Count = 0;
     std::uint8_t Slots[3] = {};
     std::uint8_t Successors = 0;  // bit d for each colour d named
-    std::uint8_t Steps[8] = {};
+    std::uint8_t Steps[1u << StepBits] = {};
 };
+
+constexpr std::uint32_t HeaderEntryBits = 5;
 
 constexpr THeaderEntry EntryOf(std::uint8_t c, std::uint32_t bits) {
     THeaderEntry entry;
-    const auto bit = [&](std::uint32_t i) { return (bits >> (4 - i)) & 1; };
-    entry.Count = static_cast<std::uint8_t>(bits >> 3);
-    entry.Len = 2;
+    const auto bit = [&](std::uint32_t i) { return (bits >> (HeaderEntryBits - 1 - i)) & 1; };
+    constexpr std::uint32_t slot0Bits = HeaderEntryBits - PackedFormat::SuccessorCountBits;
+    entry.Count = static_cast<std::uint8_t>(bits >> slot0Bits);
+    entry.Len = PackedFormat::SuccessorCountBits;
     if (entry.Count != 0) {
-        const std::uint8_t first = bit(2) ? OtherColors[c][0] : OtherColors[c][bit(3) ? 2 : 1];
-        entry.Len = bit(2) ? 3 : 4;
+        const TCodeStep slot0 = PackedFormat::LeadingCode(bits & ((1u << slot0Bits) - 1), slot0Bits,
+                                                          PackedFormat::RankOfSlot0Code);
+        const std::uint8_t first = OtherColors[c][slot0.Named];
+        entry.Len = static_cast<std::uint8_t>(entry.Len + slot0.Len);
         std::uint8_t rest[2] = {};
         std::uint8_t k = 0;
         for (std::uint8_t d : OtherColors[c])
@@ -63,9 +73,9 @@ constexpr THeaderEntry EntryOf(std::uint8_t c, std::uint32_t bits) {
         for (std::uint8_t s = 0; s < entry.Count; ++s)
             entry.Successors |= static_cast<std::uint8_t>(1u << entry.Slots[s]);
     }
-    for (std::uint32_t next = 0; next < 8; ++next) {
+    for (std::uint32_t next = 0; next < (1u << StepBits); ++next) {
         const TCodeStep step = CodeSteps[entry.Count][next];
-        const std::uint8_t color = entry.Count == 0 || step.Slot == Stay ? c : entry.Slots[step.Slot];
+        const std::uint8_t color = entry.Count == 0 || step.Named == Stay ? c : entry.Slots[step.Named];
         entry.Steps[next] = static_cast<std::uint8_t>(color | (entry.Count == 0 ? 0 : step.Len) << 2);
     }
     return entry;
@@ -80,7 +90,6 @@ constexpr std::array<std::array<THeaderEntry, 32>, 4> MakeHeaderEntries() {
 constexpr std::array<std::array<THeaderEntry, 32>, 4> HeaderEntries = MakeHeaderEntries();
 
 constexpr std::uint16_t SamePairs = 0x8421;  // c -> c for every c: no pairs
-constexpr std::uint32_t HeaderEntryBits = 5;
 
 // Bit d of the result for every pair c -> d of the pair set, for one colour c.
 constexpr std::uint8_t SuccessorsIn(std::uint16_t pairSet, std::uint32_t c) {
@@ -201,7 +210,7 @@ private:
     // The tables in force, one header entry a colour, with the steps of all four side by side,
     // and every pair c -> d that they allow, bit 4 c + d.
     const THeaderEntry* Entries[4] = {};
-    std::uint8_t Steps[4 * 8] = {};
+    std::uint8_t Steps[4 << StepBits] = {};
     std::uint16_t DeclaredPairs = 0;
 
     // The segment so far: where it began, the pairs that occurred and how often (c -> c too,
@@ -245,7 +254,7 @@ void TStreamReader::ReadHeader() {
         word <<= entry.Len;
         Pos += entry.Len;
         Entries[c] = &entry;
-        std::copy(std::begin(entry.Steps), std::end(entry.Steps), Steps + 8 * c);
+        std::copy(std::begin(entry.Steps), std::end(entry.Steps), Steps + (c << StepBits));
         DeclaredPairs = static_cast<std::uint16_t>(DeclaredPairs | entry.Successors << (4 * c));
     }
 }
@@ -255,7 +264,7 @@ void TStreamReader::ReadHeader() {
 void TStreamReader::KeepTablesOfNoColor() {
     for (int c = 0; c < 4; ++c) {
         Entries[c] = &HeaderEntries[c][0];
-        std::copy(std::begin(Entries[c]->Steps), std::end(Entries[c]->Steps), Steps + 8 * c);
+        std::copy(std::begin(Entries[c]->Steps), std::end(Entries[c]->Steps), Steps + (c << StepBits));
     }
 }
 
@@ -298,7 +307,7 @@ bool TStreamReader::ReadRow(std::uint32_t tile, std::uint8_t& r, bool firstOfSeg
     std::uint32_t pairs = 0;
     std::uint64_t counts = 0;
     for (std::uint32_t x = 0; x < 7; ++x) {
-        const std::uint8_t step = Steps[8 * c + (word >> 61)];
+        const std::uint8_t step = Steps[(c << StepBits) + (word >> (64 - StepBits))];
         const std::uint32_t len = step >> 2;
         const std::uint32_t d = step & 3;
         word <<= len;
@@ -404,18 +413,14 @@ TStreamFacts CheckStream(std::span<const std::uint8_t> data, std::uint32_t minTi
 TBytes PlanarTiles(const TStreamRows& rows, std::uint32_t tileCount) {
     TBytes planar(PackedFormat::TileBytes * tileCount);
     for (std::uint32_t t = 0; t < tileCount; ++t) {
+        TPixelTile pixels;
         for (std::uint32_t r = 0; r < 8; ++r) {
             const TRowBits row = rows[8 * t + r];
-            std::uint8_t low = 0;
-            std::uint8_t high = 0;
-            for (std::uint32_t x = 0; x < 8; ++x) {
-                const std::uint32_t pixel = (row >> (14 - 2 * x)) & 3;
-                low = static_cast<std::uint8_t>(low | (pixel & 1) << (7 - x));
-                high = static_cast<std::uint8_t>(high | (pixel >> 1) << (7 - x));
-            }
-            planar[PackedFormat::TileBytes * t + r] = low;
-            planar[PackedFormat::TileBytes * t + 8 + r] = high;
+            for (std::uint32_t x = 0; x < 8; ++x)
+                pixels[8 * r + x] = static_cast<std::uint8_t>((row >> (14 - 2 * x)) & 3);
         }
+        PixelsToPlanes(pixels, std::span<std::uint8_t, PackedFormat::TileBytes>(
+                                   planar.data() + PackedFormat::TileBytes * t, PackedFormat::TileBytes));
     }
     return planar;
 }
