@@ -1,10 +1,11 @@
 // Four unsigned 32-bit numbers worked on together, one for each colour. With GCC and Clang these
-// are vector registers; elsewhere a plain array with the same few operations.
+// are vector registers; elsewhere, and wherever ZEDRIN_PORTABLE_LANES is defined, a plain array
+// with the same few operations.
 #pragma once
 
 #include <cstdint>
 
-#if defined(__GNUC__)
+#if defined(__GNUC__) && !defined(ZEDRIN_PORTABLE_LANES)
 
 using TLanes = std::uint32_t __attribute__((vector_size(16)));
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "PackedFormat.h"
-#include "SegmentPricer.h"
 #include "TCODEC.h"
+#include "WidePricer.h"
 
 void TCODEC::LoadTiles(TBytes& raw, TBytes& packed, std::int32_t size) {
     RawData = raw;
@@ -60,21 +60,22 @@ namespace {
 // to j is the segment of tiles p to j - 1. Nodes are taken in order, so each one's planned cost is
 // final before its edges are followed; a strictly smaller sum replaces the predecessor, so on equal
 // sums the smallest p stays: the longest last segment.
-void PlanChains(const TSegmentPricer& pricer, std::uint32_t lastNode, bool laterRowsMayRepeat,
+void PlanChains(const TWidePricer& pricer, std::uint32_t lastNode, bool laterRowsMayRepeat,
                 std::uint32_t* predecessor) {
     std::uint32_t planned[257];
-    std::uint32_t costs[257];
+    std::uint32_t costs[TWidePricer::CostsRoom];
     planned[0] = 0;
     predecessor[0] = 0;
     std::fill(planned + 1, planned + lastNode + 1, UINT32_MAX);
     for (std::uint32_t p = 0; p < lastNode; ++p) {
         pricer.CostsFrom(p, lastNode, laterRowsMayRepeat && p > 0, costs);
+        // Without branches, so that the compiler takes several ends at once.
+        const std::uint32_t from = planned[p];
         for (std::uint32_t j = p + 1; j <= lastNode; ++j) {
-            const std::uint32_t sum = planned[p] + costs[j];
-            if (sum < planned[j]) {
-                planned[j] = sum;
-                predecessor[j] = p;
-            }
+            const std::uint32_t sum = from + costs[j];
+            const bool shorter = sum < planned[j];
+            planned[j] = shorter ? sum : planned[j];
+            predecessor[j] = shorter ? p : predecessor[j];
         }
     }
 }
@@ -87,7 +88,7 @@ void PlanChains(const TSegmentPricer& pricer, std::uint32_t lastNode, bool later
 void TCODEC::PlanSegments() {
     const std::uint32_t n = TileCount;
     if (n == 0) return;
-    const TSegmentPricer pricer(Pixels, n);
+    const TWidePricer pricer(Pixels, n);
     std::uint32_t predecessor[256];
     PlanChains(pricer, n - 1, false, predecessor);
     TraceSegments(predecessor, 0, n - 1);
@@ -97,7 +98,7 @@ void TCODEC::PlanSegments() {
 void TCODEC::PlanSmallestSegments() {
     const std::uint32_t n = TileCount;
     if (n == 0) return;
-    const TSegmentPricer pricer(Pixels, n);
+    const TWidePricer pricer(Pixels, n);
     std::uint32_t predecessor[257];
     PlanChains(pricer, n, true, predecessor);
     TraceSegments(predecessor, 0, n);

@@ -21,6 +21,16 @@ void SetCodes(TSuccEntry (&succ)[4][4], std::uint8_t c, std::uint8_t count) {
     }
 }
 
+// Eight pixels against eight, as two words: a call of the library's memcmp would cost more than
+// the comparison.
+bool SameRow(const std::uint8_t* a, const std::uint8_t* b) {
+    std::uint64_t wordA;
+    std::uint64_t wordB;
+    std::memcpy(&wordA, a, 8);
+    std::memcpy(&wordB, b, 8);
+    return wordA == wordB;
+}
+
 }  // namespace
 
 // Counting and writing share every step, so a segment's cost is by construction the number of
@@ -137,18 +147,21 @@ std::int32_t TCODEC::CodeSegmentAfter(std::int32_t firstTile, std::int32_t tileC
         if (t != firstTile) put(1, 1);  // table flag: keep the tables
         const std::uint8_t* row = Pixels[t].data();
         for (int r = 0; r < 8; ++r, row += 8) {
-            if (std::memcmp(row, PrevRow, 8) == 0) {
+            if (SameRow(row, PrevRow)) {
                 put(1, 1);
                 continue;
             }
-            put(0, 1);
+            // A coded row, its flag 0 included, takes at most 24 bits: gathered, then sent at once.
             std::uint8_t current = row[0];
-            put(current, PackedFormat::ColorBits);
+            std::uint32_t rowCode = current;
+            std::uint32_t rowLen = 1 + PackedFormat::ColorBits;
             for (int x = 1; x < 8; ++x) {
                 const TPixelCode code = pixelCode[current][row[x]];
-                put(code.Code, code.Len);
+                rowCode = rowCode << code.Len | code.Code;
+                rowLen += code.Len;
                 current = row[x];
             }
+            put(rowCode, static_cast<std::uint8_t>(rowLen));
             // Every pixel of the row is now the colour that it was coded as.
             std::memcpy(PrevRow, row, 8);
         }

@@ -1,12 +1,33 @@
 #include "TilePlanes.h"
 
+#include <cstring>
+
+namespace {
+
+// The eight bits of a plane byte spread to the low bits of eight bytes, the first pixel (bit 7)
+// in the byte at the lowest address.
+struct TSpread {
+    std::uint8_t Bytes[256][8];
+};
+constexpr TSpread MakeSpread() {
+    TSpread spread{};
+    for (int value = 0; value < 256; ++value)
+        for (int x = 0; x < 8; ++x)
+            spread.Bytes[value][x] = static_cast<std::uint8_t>((value >> (7 - x)) & 1);
+    return spread;
+}
+constexpr TSpread Spread = MakeSpread();
+
+}  // namespace
+
 void PlanesToPixels(std::span<const std::uint8_t, 16> planar, std::span<std::uint8_t, 64> pixels) {
     for (int r = 0; r < 8; ++r) {
-        for (int x = 0; x < 8; ++x) {
-            const int low = (planar[r] >> (7 - x)) & 1;
-            const int high = (planar[8 + r] >> (7 - x)) & 1;
-            pixels[8 * r + x] = static_cast<std::uint8_t>(2 * high + low);
-        }
+        std::uint64_t low;
+        std::uint64_t high;
+        std::memcpy(&low, Spread.Bytes[planar[r]], 8);
+        std::memcpy(&high, Spread.Bytes[planar[8 + r]], 8);
+        const std::uint64_t row = low | high << 1;  // no carry: every byte holds 0 or 1 before
+        std::memcpy(pixels.data() + 8 * r, &row, 8);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "CodecTestSupport.h"
 #include "SegmentPricer.h"
+#include "WidePricer.h"
 
 namespace {
 
@@ -22,16 +23,27 @@ std::unique_ptr<TCODEC> CodecWithTiles(const TBytes& planar) {
 }
 
 // Both kinds of segment: one that starts afresh, and one that follows the tile before it and may
-// open with a repeat of that tile's last row.
+// open with a repeat of that tile's last row. The planner's wide pricer gives the plain one's costs.
 void ExpectEveryRangePricedExactly(const TBytes& planar, const std::string& what) {
     const auto codec = CodecWithTiles(planar);
     const std::uint32_t n = codec->TileCount;
     const TSegmentPricer pricer(codec->Pixels, n);
+    const auto wide = std::make_unique<TWidePricer>(codec->Pixels, n);
     std::uint32_t costs[257];
     std::uint32_t costsAfter[257];
+    std::uint32_t wideCosts[TWidePricer::CostsRoom];
     for (std::uint32_t i = 0; i < n; ++i) {
         pricer.CostsFrom(i, n, false, costs);
         pricer.CostsFrom(i, n, i > 0, costsAfter);
+        for (const bool after : {false, true}) {
+            // Ends short of the last too, as the default planner prices them.
+            for (const std::uint32_t lastEnd : {n, std::max(i + 1, n - 1)}) {
+                wide->CostsFrom(i, lastEnd, after && i > 0, wideCosts);
+                for (std::uint32_t j = i + 1; j <= lastEnd; ++j)
+                    ASSERT_EQ(wideCosts[j], after ? costsAfter[j] : costs[j])
+                        << what << ": wide pricer, tiles " << i << " to " << j - 1 << (after ? " after" : "");
+            }
+        }
         for (std::uint32_t j = i + 1; j <= n; ++j) {
             const auto first = static_cast<std::int32_t>(i);
             const auto count = static_cast<std::int32_t>(j - i);
