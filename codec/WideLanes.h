@@ -8,6 +8,10 @@
 
 #if defined(__GNUC__) && !defined(ZEDRIN_PORTABLE_LANES)
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using TWideLanes = std::uint16_t __attribute__((vector_size(16)));
 
 inline TWideLanes WideSplat(std::uint16_t value) {
@@ -19,11 +23,16 @@ inline TWideLanes WideEqualMask(TWideLanes a, TWideLanes b) { return reinterpret
 // The greater of a and b in each lane, for numbers below 32768: compared as signed numbers, which
 // SSE2 has a single instruction for.
 inline TWideLanes WideMaxBelowHalf(TWideLanes a, TWideLanes b) {
+#if defined(__SSE2__)
+    return reinterpret_cast<TWideLanes>(
+        _mm_max_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+#else
     using TSigned = std::int16_t __attribute__((vector_size(16)));
     const TSigned sa = reinterpret_cast<TSigned>(a);
     const TSigned sb = reinterpret_cast<TSigned>(b);
     const TSigned greater = sa > sb;
     return reinterpret_cast<TWideLanes>((sa & greater) | (sb & ~greater));
+#endif
 }
 
 #else

@@ -68,10 +68,14 @@ TWidePricer::TWidePricer(const TPixelTile* pixels, std::uint32_t tileCount) : Ti
             Counts.AllPairs[p][boundary] = allPairs[p];
             Counts.CodedPairs[p][boundary] = codedPairs[p];
         }
-        for (int a = 0; a < 4; ++a)
-            Counts.CodedChanges[a][boundary] =
+        for (int a = 0; a < 4; ++a) {
+            const auto changes =
                 static_cast<std::uint16_t>(codedPairs[4 * a] + codedPairs[4 * a + 1] + codedPairs[4 * a + 2] +
                                            codedPairs[4 * a + 3] - codedPairs[5 * a]);
+            Counts.CodedChanges[a][boundary] = changes;
+            Counts.CodedCostOfThree[a][boundary] =
+                static_cast<std::uint16_t>(StayCode.Len * codedPairs[5 * a] + SlotCodes[3][1].Len * changes);
+        }
         Counts.CodedRows[boundary] = codedRows;
         Counts.Tiles[boundary] = static_cast<std::uint16_t>(boundary);
     };
@@ -153,6 +157,15 @@ void TWidePricer::CostsFrom(std::uint32_t first, std::uint32_t lastEnd, bool fir
     for (int a = 0; a < 4; ++a)
         changesFrom[a] = WideSplat(static_cast<std::uint16_t>(
             Counts.CodedChanges[a][first] - (takeFirstRow ? firstTile.FirstChanges[a] : 0)));
+    TWideLanes costOfThreeFrom[4];
+    for (int a = 0; a < 4; ++a) {
+        const std::uint32_t stays = 5 * a;
+        const std::uint32_t firstStays = takeFirstRow ? firstTile.FirstPairs[stays] : 0;
+        const std::uint32_t firstChanges = takeFirstRow ? firstTile.FirstChanges[a] : 0;
+        costOfThreeFrom[a] = WideSplat(static_cast<std::uint16_t>(Counts.CodedCostOfThree[a][first] -
+                                                                  StayCode.Len * firstStays -
+                                                                  SlotCodes[3][1].Len * firstChanges));
+    }
     const TWideLanes codedRowsFrom =
         WideSplat(static_cast<std::uint16_t>(Counts.CodedRows[first] - (takeFirstRow ? 1 : 0)));
     const TWideLanes tilesFrom = WideSplat(static_cast<std::uint16_t>(first));
@@ -192,10 +205,13 @@ void TWidePricer::CostsFrom(std::uint32_t first, std::uint32_t lastEnd, bool fir
             // the three; the lowest other colour wins wherever it has that count.
             const bool everyRowCoded = WideAllSet(WideEqualMask(codedRows, tiles * WideSplat(8)));
             for (std::uint32_t a = 0; a < 4; ++a) {
-                const std::uint32_t stays = 5 * a;
-                bits += (WideLoad(&Counts.CodedPairs[stays][at]) - codedFrom[stays]) * stayBits[a];
-                bits += (WideLoad(&Counts.CodedChanges[a][at]) - changesFrom[a]) * changeBits[a];
-                if (!three[a]) continue;
+                if (!three[a]) {
+                    const std::uint32_t stays = 5 * a;
+                    bits += (WideLoad(&Counts.CodedPairs[stays][at]) - codedFrom[stays]) * stayBits[a];
+                    bits += (WideLoad(&Counts.CodedChanges[a][at]) - changesFrom[a]) * changeBits[a];
+                    continue;
+                }
+                bits += WideLoad(&Counts.CodedCostOfThree[a][at]) - costOfThreeFrom[a];
                 const std::uint32_t p0 = 4 * a + OtherColors[a][0];
                 const std::uint32_t p1 = 4 * a + OtherColors[a][1];
                 const std::uint32_t p2 = 4 * a + OtherColors[a][2];

@@ -29,11 +29,14 @@ private:
 
     // The counts of pixel pairs a -> b (index 4 a + b) at every tile boundary, over the rows before
     // it: over all rows, and over the rows that differ from the row before them (coded rows); and
-    // per colour a the coded pairs that change it, and the number of coded rows.
+    // per colour a the coded pairs that change it and what the pixels after a cost when a has three
+    // successors (the most frequent one's bit saved aside), and the number of coded rows.
     struct TCounts {
         std::uint16_t AllPairs[16][Boundaries];
         std::uint16_t CodedPairs[16][Boundaries];
         std::uint16_t CodedChanges[4][Boundaries];
+        std::uint16_t CodedCostOfThree[4]
+                                      [Boundaries];  // coded pixels after a, priced as with three successors
         std::uint16_t CodedRows[Boundaries];
         std::uint16_t Tiles[Boundaries];
     };
