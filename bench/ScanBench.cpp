@@ -1,7 +1,7 @@
 // The scan over 1 MiB: random bytes, where nearly every offset must be turned down within a few
 // bits, and an image of corpus banks with their packed streams placed in it, on one thread and on
-// two. The time of two threads is wall-clock time; the CPU time of the benchmark's own thread
-// would leave the helper's out. Each case reports how many streams it listed.
+// every core (threads 0). The time of every core is wall-clock time; the CPU time of the
+// benchmark's own thread would leave the helpers' out. Each case reports how many streams it listed.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -82,10 +82,10 @@ void BM_ScanCorpusImage(benchmark::State& state) {
 
 }  // namespace
 
-// Arguments: least tiles, threads.
+// Arguments: least tiles, threads (0: one a core).
 BENCHMARK(BM_ScanRandomBytes)->Args({4, 1})->Args({1, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanRandomBytes)->Args({4, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScanRandomBytes)->Args({4, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScanCorpusImage)->Args({4, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanCorpusImage)->Args({4, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScanCorpusImage)->Args({4, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
