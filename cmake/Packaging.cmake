@@ -1,8 +1,11 @@
 # Packages with CPack, from what the build installs: on Linux a .deb of the window and the command
-# line, its dependencies found by dpkg-shlibdeps; for Windows a .zip of zedrin.exe and the README.
+# line, its dependencies found by dpkg-shlibdeps; for Windows a .zip of both programs, the README and
+# the licence.
 set(CPACK_PACKAGE_NAME zedrin-codec)
 set(CPACK_PACKAGE_VENDOR "ZEDRIN RLE CODEC")
-set(CPACK_PACKAGE_CONTACT "ZEDRIN RLE CODEC maintainers")
+set(ZEDRIN_DEB_MAINTAINER_EMAIL "authors@zedrin-codec.invalid" CACHE STRING
+    "The address of the .deb's maintainer field and changelog")
+set(CPACK_PACKAGE_CONTACT "ZEDRIN RLE CODEC authors <${ZEDRIN_DEB_MAINTAINER_EMAIL}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Codec for the packed tile streams of cartridge-era game images")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
@@ -14,17 +17,51 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME zedrin-${PROJECT_VERSION}-win64)
   install(FILES README.md DESTINATION .)
+  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   # libspng is linked into zedrin.exe, and its licence asks for its notice to go with it.
   if(EXISTS ${ZEDRIN_MINGW_DEPS}/libspng-LICENSE)
     install(FILES ${ZEDRIN_MINGW_DEPS}/libspng-LICENSE DESTINATION . RENAME LICENSE-libspng.txt)
   endif()
 else()
+  # What a Debian package carries beside the programs: the manual pages, the changelog and the
+  # copyright file, all compressed as Debian's tools do it (gzip -9n, no time stamp), and the
+  # bash completion of zedrin.
+  set(ZEDRIN_PACKAGE_DOCS ${CMAKE_BINARY_DIR}/package-docs)
+  configure_file(packaging/changelog ${ZEDRIN_PACKAGE_DOCS}/changelog @ONLY)
+  set(ZEDRIN_PACKAGE_DOC_FILES ${ZEDRIN_PACKAGE_DOCS}/zedrin.1.gz ${ZEDRIN_PACKAGE_DOCS}/changelog.gz)
+  add_custom_command(
+    OUTPUT ${ZEDRIN_PACKAGE_DOCS}/zedrin.1.gz
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+            ${PROJECT_SOURCE_DIR}/packaging/make-zedrin-man.sh $<TARGET_FILE:zedrin> ${ZEDRIN_PACKAGE_DOCS}/zedrin.1
+    COMMAND gzip -9nf ${ZEDRIN_PACKAGE_DOCS}/zedrin.1
+    DEPENDS zedrin ${PROJECT_SOURCE_DIR}/packaging/make-zedrin-man.sh
+    COMMENT "Making the manual page of zedrin from its help")
+  add_custom_command(
+    OUTPUT ${ZEDRIN_PACKAGE_DOCS}/changelog.gz
+    COMMAND gzip -9nkf ${ZEDRIN_PACKAGE_DOCS}/changelog
+    DEPENDS ${ZEDRIN_PACKAGE_DOCS}/changelog)
+  install(FILES ${ZEDRIN_PACKAGE_DOCS}/zedrin.1.gz DESTINATION share/man/man1)
+  install(FILES ${ZEDRIN_PACKAGE_DOCS}/changelog.gz packaging/copyright DESTINATION share/doc/zedrin-codec)
+  install(FILES packaging/zedrin.bash-completion DESTINATION share/bash-completion/completions RENAME zedrin)
+  if(ZEDRIN_WINDOW)
+    add_custom_command(
+      OUTPUT ${ZEDRIN_PACKAGE_DOCS}/zedrin-codec.1.gz
+      COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/zedrin-codec.1 > ${ZEDRIN_PACKAGE_DOCS}/zedrin-codec.1.gz
+      DEPENDS ${PROJECT_SOURCE_DIR}/packaging/zedrin-codec.1)
+    list(APPEND ZEDRIN_PACKAGE_DOC_FILES ${ZEDRIN_PACKAGE_DOCS}/zedrin-codec.1.gz)
+    install(FILES ${ZEDRIN_PACKAGE_DOCS}/zedrin-codec.1.gz DESTINATION share/man/man1)
+  endif()
+  add_custom_target(zedrin_package_docs ALL DEPENDS ${ZEDRIN_PACKAGE_DOC_FILES})
+
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-  set(CPACK_PACKAGE_DESCRIPTION "A window (zedrin-codec) and a command line (zedrin) that turn the packed \
-tile streams of cartridge-era game images into plain 2-bit planar tiles and back.")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  # Lines of at most 80 characters, as Debian's tools show them.
+  set(CPACK_PACKAGE_DESCRIPTION "A window (zedrin-codec) and a command line (zedrin) that turn the packed\n\
+tile streams of cartridge-era game images into plain 2-bit planar tiles and\n\
+back.")
 endif()
 include(CPack)

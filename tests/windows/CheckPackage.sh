@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds one package with CPack and tries it as a user would: unpacked, its zedrin codes a tile file
-# and decodes the stream back to the same tiles.
+# and decodes the stream back to the same tiles; the .deb passes lintian.
 #   CheckPackage.sh deb LINUX-BUILD OUT          the .deb: contents, dependencies, its zedrin
 #   CheckPackage.sh zip WINDOWS-BUILD OUT WINE-RUN...   the .zip: contents, zedrin.exe alone under wine
 set -euo pipefail
@@ -40,13 +40,21 @@ deb)
   [ -n "$package" ] || fail "no zedrin-codec_*.deb in $out"
   dpkg-deb -x "$package" "$out/unpacked"
   for file in usr/bin/zedrin usr/bin/zedrin-codec usr/share/applications/zedrin-codec.desktop \
-    usr/share/pixmaps/zedrin-codec.png; do
+    usr/share/pixmaps/zedrin-codec.png usr/share/man/man1/zedrin.1.gz usr/share/man/man1/zedrin-codec.1.gz \
+    usr/share/doc/zedrin-codec/copyright usr/share/doc/zedrin-codec/changelog.gz \
+    usr/share/bash-completion/completions/zedrin; do
     [ -e "$out/unpacked/$file" ] || fail "$file is not in the package"
   done
   depends=$(dpkg-deb -f "$package" Depends)
   for library in libc6 libqt6widgets6 libspng0; do
     [[ $depends == *"$library "* ]] || fail "Depends ($depends) lacks $library"
   done
+  # Debian's own checker: no error and no warning.
+  lintian --tag-display-limit 0 "$package" >"$out/lintian.log" 2>&1 || true
+  if grep -E '^[EW]: ' "$out/lintian.log"; then fail "lintian finds faults in $(basename "$package")"; fi
+  grep -q 'Copyright (c) 2026 ZEDRIN RLE CODEC authors' "$out/unpacked/usr/share/doc/zedrin-codec/copyright" ||
+    grep -q 'Copyright: 2026 ZEDRIN RLE CODEC authors' "$out/unpacked/usr/share/doc/zedrin-codec/copyright" ||
+    fail "the copyright file does not name the authors"
   round_trip "$out/unpacked/usr/bin/zedrin"
   ;;
 zip)
@@ -54,13 +62,18 @@ zip)
   [ -n "$package" ] || fail "no zedrin-*-win64.zip in $out"
   (cd "$out/unpacked" && cmake -E tar xf "$package")
   root=$(find "$out/unpacked" -mindepth 1 -maxdepth 1 -type d)
-  for file in bin/zedrin.exe README.md; do
+  for file in bin/zedrin.exe bin/zedrin-codec.exe README.md LICENSE.txt; do
     [ -e "$root/$file" ] || fail "$file is not in the package"
   done
-  # Nothing but what every Windows has: the C library and the kernel.
-  imports=$(x86_64-w64-mingw32-objdump -p "$root/bin/zedrin.exe" | awk '/DLL Name:/ { print tolower($3) }' | sort -u)
-  for dll in $imports; do
-    case $dll in kernel32.dll | msvcrt.dll | advapi32.dll | user32.dll) ;; *) fail "zedrin.exe needs $dll" ;; esac
+  # Nothing but what every Windows has: the C library, the kernel and the desktop's own libraries.
+  for program in zedrin.exe zedrin-codec.exe; do
+    imports=$(x86_64-w64-mingw32-objdump -p "$root/bin/$program" | awk '/DLL Name:/ { print tolower($3) }' | sort -u)
+    for dll in $imports; do
+      case $dll in
+      kernel32.dll | msvcrt.dll | advapi32.dll | user32.dll | shell32.dll | gdi32.dll | comdlg32.dll | comctl32.dll) ;;
+      *) fail "$program needs $dll" ;;
+      esac
+    done
   done
   round_trip "$@" "$root/bin/zedrin.exe"
   ;;

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Makes the manual page of zedrin from its own help texts, the program's and each command's, so
+# that the page says what the program says. Usage: make-zedrin-man.sh ZEDRIN OUT.1
+set -euo pipefail
+zedrin=$1
+out=$2
+include=$(mktemp)
+trap 'rm -f "$include"' EXIT
+
+# roff reads a backslash as an escape, and a line that starts with a dot or an apostrophe as a request.
+asRoff() { sed -e 's/\\/\\e/g' -e "s/^\\([.']\\)/\\\\\\&\\1/"; }
+
+{
+  echo "[COMMANDS]"
+  for command in decompress compress convert insert info scan; do
+    echo ".SS $command"
+    echo ".nf"
+    "$zedrin" "$command" --help | asRoff
+    echo ".fi"
+  done
+  echo "[SEE ALSO]"
+  echo ".BR zedrin-codec (1),"
+  echo "the window."
+} >"$include"
+
+help2man --no-info --section 1 --name "decompress and compress packed tile streams" \
+  --version-string 1.2.0.0 --include "$include" --output "$out" "$zedrin"
