@@ -29,8 +29,8 @@ void WriteAll(std::FILE* file, const std::uint8_t* data, std::size_t size, const
 
 }  // namespace
 
-std::string Quoted(const fs::path& path) {
-    std::string text = path.string();
+std::string Quoted(const std::string& name) {
+    std::string text = name;
     text.insert(text.begin(), '\'');
     text.push_back('\'');
     return text;
@@ -66,7 +66,7 @@ bool GoesToStandardOutput(const std::string& output) { return output == "-" || I
 void RefuseOutputOntoInput(const std::string& input, const std::string& output) {
     if (input == "-" || output == "-") return;
     std::error_code error;
-    if (fs::equivalent(input, output, error))
+    if (fs::equivalent(PathOf(input), PathOf(output), error))
         throw TCliError(ExitFileError,
                         "cannot create " + Quoted(output) + ": it is the input file " + Quoted(input));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Codec.h"
+#include "FileNames.h"
 #include "OffsetText.h"
 
 enum TExitStatus : int {
@@ -33,7 +34,7 @@ struct TCliStreams {
     std::FILE* In = stdin;  // what "-" reads
 };
 
-std::string Quoted(const std::filesystem::path& path);
+std::string Quoted(const std::string& name);
 
 // An OFFSET of the command line, as the window reads it; an offset that is no number, or that the
 // reading makes negative, is bad input (1).

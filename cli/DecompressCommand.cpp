@@ -52,7 +52,7 @@ public:
         : Given(given), Ending(ending) {
         Patterned = given.find(OffsetMark) != std::string::npos;
         std::error_code error;
-        InFolder = !Patterned && given != "-" && fs::is_directory(given, error);
+        InFolder = !Patterned && given != "-" && fs::is_directory(PathOf(given), error);
         if (batch && !Patterned && !InFolder)
             throw TCliError(ExitUsage, std::string("with several offsets, ") + option +
                                            " names a folder or a name with {offset} in it; try 'zedrin "
@@ -61,7 +61,7 @@ public:
 
     std::string For(std::int32_t offset) const {
         const std::string digits = IntToHex(static_cast<std::uint32_t>(offset), 6);
-        if (InFolder) return (fs::path(Given) / (digits + Ending)).string();
+        if (InFolder) return NameOf(PathOf(Given) / (digits + Ending));
         if (!Patterned) return GoesToStandardOutput(Given) ? "-" : Given;
         std::string name = Given;
         for (std::size_t at; (at = name.find(OffsetMark)) != std::string::npos;)

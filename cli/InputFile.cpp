@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "CliSupport.h"
+#include "FileNames.h"
 #include "PackedFormat.h"
 #include "StandardStreams.h"
 
@@ -28,13 +29,13 @@ TInputFile::TInputFile(const std::string& name, std::FILE* stdIn) {
     }
     TitleText = Quoted(name);
     std::error_code error;
-    const fs::file_status status = fs::status(name, error);
+    const fs::file_status status = fs::status(PathOf(name), error);
     if (status.type() == fs::file_type::directory)
         throw TCliError(ExitFileError, "cannot open " + TitleText + ": " + std::strerror(EISDIR));
-    File = std::fopen(name.c_str(), "rb");
+    File = OpenFileByName(name, "rb");
     if (!File) throw TCliError(ExitFileError, "cannot open " + TitleText + ": " + std::strerror(errno));
     if (status.type() == fs::file_type::regular) {
-        const std::uint64_t size = fs::file_size(name, error);
+        const std::uint64_t size = fs::file_size(PathOf(name), error);
         if (!error) SizeKnown = size;
     }
 }

@@ -81,7 +81,7 @@ void PrintNoStreamNote(const TInsertResult& result, const TInsertNames& names, s
 
 int RunInsert(const TInsertArgs& args, TCliStreams streams) {
     std::error_code error;
-    const fs::file_status status = fs::status(args.Image, error);
+    const fs::file_status status = fs::status(PathOf(args.Image), error);
     if (args.Image == "-" ||
         (status.type() != fs::file_type::not_found && status.type() != fs::file_type::regular))
         throw TCliError(ExitFileError, Quoted(args.Image) +

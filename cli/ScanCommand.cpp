@@ -67,23 +67,23 @@ std::vector<TExtracted> ExtractedFiles(const TScanArgs& args, const std::vector<
     std::optional<TSheetOptions> sheet;
     if (args.Png) sheet = SheetOptionsOf(args.SheetArgs);
     for (const TFoundStream& stream : streams) {
-        const fs::path stem = fs::path(args.Extract) / IntToHex(stream.Offset, 6);
+        const fs::path stem = PathOf(args.Extract) / IntToHex(stream.Offset, 6);
         const TBytes& tiles = stream.Tiles;
         if (sheet) {
             try {
                 files.push_back(
-                    {fs::path(stem).replace_extension(".png").string(), WriteTileSheet(tiles, *sheet)});
+                    {NameOf(fs::path(stem).replace_extension(".png")), WriteTileSheet(tiles, *sheet)});
             } catch (const TSheetError& error) {
                 throw TCliError(ExitBadInput, "cannot make the sheet of the stream at " + Hex(stream.Offset) +
                                                   ": " + error.what());
             }
         }
-        files.push_back({fs::path(stem).replace_extension(".chr").string(), tiles});
+        files.push_back({NameOf(fs::path(stem).replace_extension(".chr")), tiles});
     }
     if (!args.Force) {
         for (const TExtracted& file : files) {
             std::error_code error;
-            if (fs::symlink_status(file.Name, error).type() != fs::file_type::not_found)
+            if (fs::symlink_status(PathOf(file.Name), error).type() != fs::file_type::not_found)
                 throw TCliError(ExitFileError,
                                 "cannot create " + Quoted(file.Name) +
                                     ": it exists already; --force replaces it (nothing was written)");
@@ -94,7 +94,7 @@ std::vector<TExtracted> ExtractedFiles(const TScanArgs& args, const std::vector<
 
 void WriteExtracted(const std::string& folder, const std::vector<TExtracted>& files, std::FILE* stdOut) {
     std::error_code error;
-    fs::create_directories(folder, error);
+    fs::create_directories(PathOf(folder), error);
     if (error)
         throw TCliError(ExitFileError, "cannot create the folder " + Quoted(folder) + ": " + error.message());
     for (const TExtracted& file : files)

@@ -18,3 +18,5 @@ void GuardStandardStreams() {
 void UseBinaryMode(std::FILE*) {}
 
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
+
+void FinishStandardStreams() {}

@@ -2,16 +2,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ProgramArguments.h"
 #include "StandardStreams.h"
 #include "Zedrin.h"
 
 int main(int argc, char** argv) {
     GuardStandardStreams();
-    int status = RunZedrin({argv + 1, argv + argc}, {stdout, stderr});
+    int status = RunZedrin(ProgramArguments(argc, argv), {stdout, stderr});
     // The last buffered bytes are written only when the stream is closed.
     if (std::fclose(stdout) != 0 && status != ExitFileError) {
         std::fprintf(stderr, "zedrin: cannot write standard output: %s\n", std::strerror(errno));
         status = ExitFileError;
     }
+    FinishStandardStreams();
     return status;
 }
