@@ -62,17 +62,27 @@ void Relay(TConsoleRelay& relay) {
     }
     WriteToConsole(relay.Console, pending);
     _close(relay.ReadEnd);
+    CloseHandle(relay.Console);
 }
 
 void RelayIfConsole(std::FILE* stream, DWORD which) {
-    const HANDLE console = GetStdHandle(which);
+    const HANDLE standard = GetStdHandle(which);
     DWORD mode = 0;
-    if (console == nullptr || console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode)) return;
+    if (standard == nullptr || standard == INVALID_HANDLE_VALUE || !GetConsoleMode(standard, &mode)) return;
+    // A handle of our own: the descriptor's, which _dup2 closes, is the console's handle itself.
+    HANDLE console = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), standard, GetCurrentProcess(), &console, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        return;
     int ends[2];
-    if (_pipe(ends, 4096, _O_BINARY) != 0) return;
+    if (_pipe(ends, 4096, _O_BINARY) != 0) {
+        CloseHandle(console);
+        return;
+    }
     if (_dup2(ends[1], _fileno(stream)) != 0) {
         _close(ends[0]);
         _close(ends[1]);
+        CloseHandle(console);
         return;
     }
     _close(ends[1]);
