@@ -28,6 +28,12 @@ LRESULT CALLBACK FormProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM 
     return DispatchToWidget(handle, message, wParam, lParam);
 }
 
+std::wstring WindowText(HWND handle) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(handle)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(handle, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 TNativeWidget* WidgetOf(HWND handle) {
     return handle == nullptr ? nullptr
                              : reinterpret_cast<TNativeWidget*>(GetWindowLongPtrW(handle, GWLP_USERDATA));
@@ -259,12 +265,7 @@ TLabel::TLabel(TControl& parent, const std::string& caption)
     : TNativeLabel(&parent.Native(), caption), TControl(this) {}
 
 void TLabel::SetBounds(int left, int top, int width, int height) {
-    const std::wstring caption = [this] {
-        std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
-        text.resize(
-            static_cast<std::size_t>(GetWindowTextW(Handle(), text.data(), static_cast<int>(text.size()))));
-        return text;
-    }();
+    const std::wstring caption = WindowText(Handle());
     const HDC context = GetDC(Handle());
     const HGDIOBJ previous =
         SelectObject(context, Font() != nullptr ? Font() : GetStockObject(DEFAULT_GUI_FONT));
@@ -302,12 +303,7 @@ bool TNativeEdit::Message(unsigned message, std::uintptr_t wParam, std::intptr_t
 
 TEdit::TEdit(TControl& parent) : TNativeEdit(&parent.Native()), TControl(this) {}
 
-std::string TEdit::Text() const {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
-    text.resize(
-        static_cast<std::size_t>(GetWindowTextW(Handle(), text.data(), static_cast<int>(text.size()))));
-    return Utf8FromWide(text);
-}
+std::string TEdit::Text() const { return Utf8FromWide(WindowText(Handle())); }
 
 void TEdit::SetText(const std::string& text) { SetWindowTextW(Handle(), WideFromUtf8(text).c_str()); }
 
