@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "FileReplace.h"
+#include "OffsetErrors.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
 #include "StandardStreams.h"
@@ -42,9 +43,8 @@ std::int32_t ParseOffsetArgument(const std::string& text) {
         throw TCliError(ExitBadInput, "invalid offset '" + text +
                                           "': give it in decimal, or in hexadecimal after $, x or 0x");
     if (offset >= 0) return offset;
-    if (text.find('-') != std::string::npos) throw TCliError(ExitBadInput, "offset " + text + " is negative");
-    // Hexadecimal from 80000000 on reads as negative, as the window reads it; no file position is.
-    throw TCliError(ExitBadInput, "offset " + text + " is beyond the largest offset, $7FFFFFFF");
+    if (text.find('-') != std::string::npos) throw TCliError(ExitBadInput, NegativeOffsetText(text));
+    throw TCliError(ExitBadInput, BeyondLargestOffsetText(text));
 }
 
 std::vector<TOffsetArgument> ParseOffsetArguments(const std::vector<std::string>& texts) {

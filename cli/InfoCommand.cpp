@@ -4,9 +4,12 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "BreakReason.h"
 #include "InputFile.h"
+#include "OffsetErrors.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
+#include "PastEnd.h"
 #include "Report.h"
 #include "StreamRules.h"
 #include "StreamScanner.h"
@@ -38,65 +41,9 @@ struct TStreamInfo {
     bool Exact;
 };
 
-// "none", "2", "1 and 3", "0, 1 and 3".
-std::string ColorsText(std::uint8_t colorSet) {
-    std::vector<std::string> names;
-    for (int c = 0; c < 4; ++c)
-        if (colorSet & (1u << c)) names.push_back(std::to_string(c));
-    if (names.empty()) return "none";
-    std::string text = names[0];
-    for (std::size_t i = 1; i < names.size(); ++i)
-        text += (i + 1 == names.size() ? " and " : ", ") + names[i];
-    return text;
-}
-
-std::string SegmentText(const TRuleBreak& broken) {
-    return broken.FirstTile == broken.Tile ? "the segment of tile " + std::to_string(broken.Tile)
-                                           : "the segment of tiles " + std::to_string(broken.FirstTile) +
-                                                 "-" + std::to_string(broken.Tile);
-}
-
-// Why the scan passes over the stream, in the words of someone who knows the format.
-std::string Reason(const TStreamInfo& info, std::uint32_t minTiles) {
-    const TRuleBreak& broken = info.Facts.Break;
-    switch (broken.Rule) {
-        case 0:
-            return "";
-        case 1:
-            return "it holds " + Plural(info.Facts.Tiles, "tile") + ", fewer than the " +
-                   std::to_string(minTiles) + " that the scan asks for (--min-tiles)";
-        case 2:
-            return "tile 0 keeps the tables in force instead of opening with a table header";
-        case 3:
-            return "its first row repeats the row before the stream, which depends on what ran before it";
-        case 4:
-            return "in " + SegmentText(broken) + ", the header names " + ColorsText(broken.Declared) +
-                   " as the colours that follow colour " + std::to_string(broken.Color) +
-                   ", but in its rows colour " + std::to_string(broken.Color) + " is followed by " +
-                   ColorsText(broken.Occurring);
-        case 5:
-            return "in " + SegmentText(broken) + ", colour " + std::to_string(broken.Color) +
-                   " has three successors and puts " + std::to_string(broken.Slot0Color) +
-                   " in slot 0, but " + std::to_string(broken.OtherColor) + " follows it more often (" +
-                   std::to_string(broken.OtherCount) + " times against " + std::to_string(broken.Slot0Count) +
-                   ")";
-        case 6:
-            return "row " + std::to_string(broken.Row) + " of tile " + std::to_string(broken.Tile) +
-                   " is coded in full, yet it equals the row before it";
-        case 7:
-            return "the padding bits after its last tile are not all 0";
-        default:
-            return "it runs " + Plural(info.BytesPastEnd, "byte") + " past the end of the file";
-    }
-}
-
 TStreamInfo Inspect(std::int32_t offset, std::span<const std::uint8_t> data, std::uint32_t minTiles) {
     const TInspectedStream stream = InspectStream(data, minTiles);
-    const TStreamFacts& facts = stream.Facts;
-    const std::size_t window = std::min<std::size_t>(data.size(), PackedFormat::ReadWindowBytes);
-    const std::uint32_t pastEnd =
-        facts.Length > window ? facts.Length - static_cast<std::uint32_t>(window) : 0;
-    return {offset, facts, pastEnd, stream.Exact};
+    return {offset, stream.Facts, BytesPastEnd(data, stream.Facts), stream.Exact};
 }
 
 void PrintText(const TStreamInfo& info, const TInputFile& input, std::uint32_t minTiles, std::FILE* out) {
@@ -118,14 +65,20 @@ void PrintText(const TStreamInfo& info, const TInputFile& input, std::uint32_t m
         std::fprintf(out, "  rules      keeps every rule; zedrin scan lists it\n");
     else
         std::fprintf(out, "  rules      breaks rule %u: %s\n", facts.Break.Rule,
-                     Reason(info, minTiles).c_str());
+                     BreakReason(info.Facts, info.BytesPastEnd, minTiles).c_str());
 }
 
 void PrintJson(const TStreamInfo& info, std::uint32_t minTiles, std::FILE* out) {
     const nlohmann::ordered_json object = {
-        {"offset", info.Offset},       {"tiles", info.Facts.Tiles},     {"segments", info.Facts.Segments},
-        {"length", info.Facts.Length}, {"span", info.Facts.Consumed},   {"past_end", info.BytesPastEnd != 0},
-        {"exact", info.Exact},         {"rule", info.Facts.Break.Rule}, {"reason", Reason(info, minTiles)},
+        {"offset", info.Offset},
+        {"tiles", info.Facts.Tiles},
+        {"segments", info.Facts.Segments},
+        {"length", info.Facts.Length},
+        {"span", info.Facts.Consumed},
+        {"past_end", info.BytesPastEnd != 0},
+        {"exact", info.Exact},
+        {"rule", info.Facts.Break.Rule},
+        {"reason", BreakReason(info.Facts, info.BytesPastEnd, minTiles)},
     };
     PrintLine(out, object.dump());
 }
@@ -147,8 +100,8 @@ int RunInfo(TInfoArgs& args, TCliStreams streams) {
             if (!offsets[i].Offset) throw TCliError(ExitBadInput, offsets[i].Fault);
             const auto offset = static_cast<std::uint64_t>(*offsets[i].Offset);
             if (offset >= image.size())
-                throw TCliError(ExitBadInput, "offset " + offsets[i].Text + " lies outside " + input.Title() +
-                                                  " (" + Plural(image.size(), "byte") + ")");
+                throw TCliError(ExitBadInput,
+                                OffsetOutsideText(offsets[i].Text, input.Title(), image.size()));
             const TStreamInfo info = Inspect(
                 *offsets[i].Offset, std::span<const std::uint8_t>(image).subspan(offset), args.MinTiles);
             if (args.Json)

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "InputFile.h"
+#include "OffsetErrors.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
 #include "SheetArgs.h"
@@ -51,8 +52,7 @@ std::uint64_t RangeEnd(const std::string& text, const char* option, const TInput
     if (text.empty()) return byDefault;
     const auto value = static_cast<std::uint64_t>(ParseOffsetArgument(text));
     if (value > size)
-        throw TCliError(ExitBadInput, std::string(option) + " " + text + " lies beyond the end of " +
-                                          input.Title() + " (" + Plural(size, "byte") + ")");
+        throw TCliError(ExitBadInput, BeyondEndText(std::string(option) + " " + text, input.Title(), size));
     return value;
 }
 

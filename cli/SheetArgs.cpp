@@ -23,7 +23,6 @@ TSheetOptions SheetOptionsOf(const TSheetArgs& args) {
     options.Columns = args.Columns;
     options.Tall = args.Layout == "8x16";
     if (!args.Palette.empty() && !TryParsePalette(args.Palette, options.Palette))
-        throw TCliError(ExitUsage, "invalid palette '" + args.Palette +
-                                       "': give four colours as RRGGBB,RRGGBB,RRGGBB,RRGGBB");
+        throw TCliError(ExitUsage, InvalidPaletteText(args.Palette));
     return options;
 }

@@ -2,6 +2,7 @@
 
 #include "CliSupport.h"
 #include "PackedFormat.h"
+#include "TileLimit.h"
 
 namespace {
 
@@ -11,8 +12,7 @@ constexpr std::uint64_t MaxSheetFileBytes = 16 << 20;
 
 std::string TooManyTiles(const TInputFile& input, const std::string& count, std::uint32_t maxTiles,
                          const char* limitText) {
-    return input.Title() + " holds " + count + "; " + limitText + " " + std::to_string(maxTiles) + " (" +
-           std::to_string(std::uint64_t{maxTiles} * PackedFormat::TileBytes) + " bytes)";
+    return TooManyTilesText(input.Title(), count, maxTiles, limitText);
 }
 
 }  // namespace
@@ -30,10 +30,7 @@ TTilesRead ReadTiles(TInputFile& input, std::uint32_t maxTiles, const char* limi
                                           std::to_string(MaxSheetFileBytes >> 20) + " MiB)");
     if (tooBig) {
         const std::string count =
-            input.Size()
-                ? Plural(*input.Size() / PackedFormat::TileBytes, "whole tile") + " (" +
-                      std::to_string(*input.Size() - *input.Size() % PackedFormat::TileBytes) + " bytes)"
-                : "more than " + Plural(maxTiles, "whole tile");
+            input.Size() ? WholeTilesText(*input.Size()) : "more than " + Plural(maxTiles, "whole tile");
         throw TCliError(ExitBadInput, TooManyTiles(input, count, maxTiles, limitText));
     }
 

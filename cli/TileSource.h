@@ -18,6 +18,3 @@ struct TTilesRead {
 // is not one is refused (1) with what and where.
 TTilesRead ReadTiles(TInputFile& input, std::uint32_t maxTiles, const char* limitText,
                      const TSheetOptions& sheetOptions);
-
-// The most tiles of a sheet that any subcommand reads, and so the most its decoding holds.
-inline constexpr std::uint32_t MaxSheetTiles = 4096;

@@ -49,6 +49,16 @@ bool TryParsePalette(std::string_view text, std::array<std::uint32_t, 4>& palett
     return true;
 }
 
+void CheckSheetColumns(std::int64_t columns) {
+    if (columns < 1 || columns > MaxSheetColumns)
+        throw TSheetError("a sheet has 1 to " + std::to_string(MaxSheetColumns) + " columns, not " +
+                          std::to_string(columns));
+}
+
+std::string InvalidPaletteText(std::string_view text) {
+    return "invalid palette '" + std::string(text) + "': give four colours as RRGGBB,RRGGBB,RRGGBB,RRGGBB";
+}
+
 std::string ColorText(std::uint32_t rgb) {
     char text[8];
     std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(rgb & 0xFFFFFF));

@@ -41,6 +41,8 @@ struct TSheetOptions {
 };
 
 inline constexpr unsigned MaxSheetColumns = 4096;
+// The most tiles of a sheet that any front end reads, and so the most its decoding holds.
+inline constexpr std::uint32_t MaxSheetTiles = 4096;
 
 // A sheet that cannot be written or read. The text says what and where (a pixel's position is
 // (x, y) from the top left, counting from 0) but not the file's name, which the caller puts before it.
@@ -49,12 +51,18 @@ public:
     explicit TSheetError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// Refuses (TSheetError) a column count of a sheet to write outside 1 to MaxSheetColumns.
+void CheckSheetColumns(std::int64_t columns);
+
 // By the 8-byte signature that opens every PNG, whatever the file is called.
 bool LooksLikePng(std::span<const std::uint8_t> bytes);
 
 // "RRGGBB,RRGGBB,RRGGBB,RRGGBB" in hexadecimal digits of either case, each colour with or without a
 // leading '#'. Leaves palette as it was when text is not such a list.
 bool TryParsePalette(std::string_view text, std::array<std::uint32_t, 4>& palette);
+
+// The refusal of a text that TryParsePalette does not take, as every front end words it.
+std::string InvalidPaletteText(std::string_view text);
 
 // The colour as "#RRGGBB", as messages about sheets print it.
 std::string ColorText(std::uint32_t rgb);

@@ -27,9 +27,7 @@ void Check(int status, const char* step) {
 }  // namespace
 
 TBytes WriteTileSheet(std::span<const std::uint8_t> planarTiles, const TSheetOptions& options) {
-    if (options.Columns == 0 || options.Columns > MaxSheetColumns)
-        throw TSheetError("a sheet has 1 to " + std::to_string(MaxSheetColumns) + " columns, not " +
-                          std::to_string(options.Columns));
+    CheckSheetColumns(options.Columns);
     // Every row of cells holds a tile at least, so a sheet of this many tiles is at most 16 pixels
     // a tile high, within the PNG's limit of 2^31 - 1.
     const std::size_t tiles = planarTiles.size() / PackedFormat::TileBytes;

@@ -1,0 +1,17 @@
+#include "OffsetErrors.h"
+
+#include "OffsetText.h"
+
+std::string NegativeOffsetText(const std::string& text) { return "offset " + text + " is negative"; }
+
+std::string BeyondLargestOffsetText(const std::string& text) {
+    return "offset " + text + " is beyond the largest offset, $7FFFFFFF";
+}
+
+std::string OffsetOutsideText(const std::string& text, const std::string& holder, std::uint64_t size) {
+    return "offset " + text + " lies outside " + holder + " (" + Plural(size, "byte") + ")";
+}
+
+std::string BeyondEndText(const std::string& what, const std::string& holder, std::uint64_t size) {
+    return what + " lies beyond the end of " + holder + " (" + Plural(size, "byte") + ")";
+}

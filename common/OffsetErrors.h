@@ -1,0 +1,16 @@
+// The refusals of an offset, as every front end words them; text is the offset as the user gave it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+std::string NegativeOffsetText(const std::string& text);
+
+// Hexadecimal from 80000000 on reads as negative, as the window reads it; no file position is.
+std::string BeyondLargestOffsetText(const std::string& text);
+
+// "offset $5000 lies outside 'x.nes' (4000 bytes)": holder names the data.
+std::string OffsetOutsideText(const std::string& text, const std::string& holder, std::uint64_t size);
+
+// "--from $5000 lies beyond the end of 'x.nes' (4000 bytes)": what is the bound as the user gave it.
+std::string BeyondEndText(const std::string& what, const std::string& holder, std::uint64_t size);

@@ -1,0 +1,13 @@
+// The refusal of more tiles than a command takes, as every front end words it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// "<holder> holds <count>; <limitText> <maxTiles> (<bytes> bytes)", as in "'big.chr' holds 300 whole
+// tiles (4800 bytes); a packed stream carries at most 255 (4080 bytes)".
+std::string TooManyTilesText(const std::string& holder, const std::string& count, std::uint32_t maxTiles,
+                             const char* limitText);
+
+// The count of planar tiles of size bytes: "300 whole tiles (4800 bytes)".
+std::string WholeTilesText(std::uint64_t size);

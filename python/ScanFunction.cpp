@@ -1,0 +1,85 @@
+// scan: the packed streams of an image, found by the stream rules on every core.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "Bindings.h"
+#include "BufferView.h"
+#include "ModuleErrors.h"
+#include "OffsetErrors.h"
+#include "OffsetText.h"
+#include "StreamScanner.h"
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+
+namespace {
+
+std::uint64_t RangeEnd(std::int64_t value, const char* name, std::uint64_t size) {
+    if (value < 0)
+        throw TModuleError(TErrorKind::OffsetError,
+                           std::string(name) + " " + std::to_string(value) + " is negative");
+    if (static_cast<std::uint64_t>(value) > size)
+        throw TModuleError(TErrorKind::OffsetError,
+                           BeyondEndText(std::string(name) + " " + Hex(static_cast<std::uint64_t>(value)),
+                                         BufferName, size));
+    return static_cast<std::uint64_t>(value);
+}
+
+std::vector<TFoundStream> Scan(const py::object& data, std::uint32_t minTiles, bool all, std::int64_t start,
+                               std::optional<std::int64_t> stop) {
+    if (minTiles < 1 || minTiles > PackedFormat::MaxTiles)
+        throw TModuleError(TErrorKind::Error, "min_tiles is 1 to " + std::to_string(PackedFormat::MaxTiles) +
+                                                  ", not " + std::to_string(minTiles));
+    const TBufferView view(data);
+    const std::span<const std::uint8_t> image = view.Bytes();
+    const std::uint64_t from = RangeEnd(start, "start", image.size());
+    const std::uint64_t to = stop ? RangeEnd(*stop, "stop", image.size()) : image.size();
+    if (from > to)
+        throw TModuleError(TErrorKind::OffsetError, "start " + Hex(from) + " lies after stop " + Hex(to));
+    const py::gil_scoped_release released;
+    return ScanImage(image, {.MinTiles = minTiles, .All = all, .From = from, .To = to});
+}
+
+}  // namespace
+
+void BindScan(py::module_& module) {
+    py::class_<TFoundStream>(module, "FoundStream",
+                             "A stream that scan() found: a line of zedrin scan, an object of its --json.")
+        .def_property_readonly(
+            "offset", [](const TFoundStream& s) { return s.Offset; }, "Where the stream begins in the data.")
+        .def_property_readonly(
+            "tiles", [](const TFoundStream& s) { return BytesOf(s.Tiles); },
+            "The planar tiles, 16 bytes a tile, as decompress() gives them and scan --extract writes them.")
+        .def_property_readonly(
+            "tile_count", [](const TFoundStream& s) { return s.Facts.Tiles; }, "The number of tiles.")
+        .def_property_readonly(
+            "length", [](const TFoundStream& s) { return s.Facts.Length; }, "The exact length in bytes.")
+        .def_property_readonly(
+            "segments", [](const TFoundStream& s) { return s.Facts.Segments; }, "The table headers read.")
+        .def_property_readonly(
+            "exact", [](const TFoundStream& s) { return s.Exact; },
+            "Whether compress() of its tiles gives back exactly its bytes ('exact', else 'differs').")
+        .def(
+            "as_dict",
+            [](const TFoundStream& s) {
+                return py::dict("offset"_a = s.Offset, "tiles"_a = s.Facts.Tiles, "length"_a = s.Facts.Length,
+                                "segments"_a = s.Facts.Segments, "exact"_a = s.Exact);
+            },
+            "The object that zedrin scan --json lists for the stream, with the same keys in the same order.")
+        .def("__repr__", [](const TFoundStream& s) {
+            return "<zedrin.FoundStream at " + Hex(s.Offset) + ": " + Plural(s.Facts.Tiles, "tile") + ", " +
+                   Plural(s.Facts.Length, "byte") + ", " + (s.Exact ? "exact" : "differs") + ">";
+        });
+
+    module.def("scan", &Scan, "data"_a, "min_tiles"_a = 4, "all"_a = false, "start"_a = 0,
+               "stop"_a = py::none(),
+               "scan(data, min_tiles=4, all=False, start=0, stop=None) -> list[FoundStream]\n"
+               "\n"
+               "The packed streams of data whose offsets lie from start up to, not including, stop (the\n"
+               "end of data by default), in increasing order of offset: the list that zedrin scan\n"
+               "--json gives. A stream keeps the rules of zedrin scan and holds at least min_tiles\n"
+               "tiles (1 to 255); a candidate that begins inside a stream already listed is left out\n"
+               "unless all=True. The scan runs on every core and lets other Python threads run\n"
+               "meanwhile; several threads may scan the same data at once. Raises OffsetError for a\n"
+               "start or stop beyond the end of data, or a start after stop.");
+}

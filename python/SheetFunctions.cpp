@@ -1,0 +1,89 @@
+// sheet_to_png and sheet_from_png: tile sheets exactly as the command line writes and reads them.
+#include <pybind11/pybind11.h>
+
+#include "Bindings.h"
+#include "BufferView.h"
+#include "ModuleErrors.h"
+#include "PackedFormat.h"
+#include "TileLimit.h"
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+
+namespace {
+
+std::array<std::uint32_t, 4> PaletteFrom(const py::object& palette) {
+    std::array<std::uint32_t, 4> colors = TSheetOptions{}.Palette;
+    if (palette.is_none()) return colors;
+    if (py::isinstance<py::str>(palette)) {
+        const auto text = palette.cast<std::string>();
+        if (!TryParsePalette(text, colors))
+            throw TModuleError(TErrorKind::SheetError, InvalidPaletteText(text));
+        return colors;
+    }
+    const auto refuse = [&] {
+        return TModuleError(TErrorKind::SheetError,
+                            InvalidPaletteText(py::repr(palette).cast<std::string>()));
+    };
+    if (!py::isinstance<py::sequence>(palette) || py::len(palette) != colors.size()) throw refuse();
+    const auto entries = palette.cast<py::sequence>();
+    for (std::size_t c = 0; c < colors.size(); ++c) {
+        const py::object entry = entries[c];
+        if (!py::isinstance<py::int_>(entry)) throw refuse();
+        const auto value = entry.cast<long long>();
+        if (value < 0 || value > 0xFFFFFF) throw refuse();
+        colors[c] = static_cast<std::uint32_t>(value);
+    }
+    return colors;
+}
+
+py::bytes SheetToPng(const py::object& tiles, std::int64_t columns, const py::object& palette,
+                     const std::string& layout) {
+    CheckSheetColumns(columns);
+    const TSheetOptions options = SheetOptionsFrom(palette, layout, static_cast<unsigned>(columns));
+    const TBufferView view(tiles);
+    const std::span<const std::uint8_t> bytes = view.Bytes();
+    if (bytes.size() / PackedFormat::TileBytes > MaxSheetTiles)
+        throw TModuleError(TErrorKind::TooManyTiles,
+                           TooManyTilesText(BufferName, WholeTilesText(bytes.size()), MaxSheetTiles,
+                                            "a tile sheet takes at most"));
+    return BytesOf(WriteTileSheet(bytes, options));
+}
+
+py::bytes SheetFromPng(const py::object& png, const py::object& palette, const std::string& layout) {
+    const TSheetOptions options = SheetOptionsFrom(palette, layout);
+    const TBufferView view(png);
+    return BytesOf(ReadTileSheet(view.Bytes(), options, MaxSheetTiles));
+}
+
+}  // namespace
+
+TSheetOptions SheetOptionsFrom(const py::object& palette, const std::string& layout, unsigned columns) {
+    if (layout != "8x8" && layout != "8x16")
+        throw TModuleError(TErrorKind::SheetError, "invalid layout '" + layout + "': give 8x8 or 8x16");
+    TSheetOptions options;
+    options.Palette = PaletteFrom(palette);
+    options.Columns = columns;
+    options.Tall = layout == "8x16";
+    return options;
+}
+
+void BindSheets(py::module_& module) {
+    module.def("sheet_to_png", &SheetToPng, "tiles"_a, "columns"_a = 16, "palette"_a = py::none(),
+               "layout"_a = "8x8",
+               "sheet_to_png(tiles, columns=16, palette=None, layout='8x8') -> bytes\n"
+               "\n"
+               "The PNG tile sheet of planar tiles (16 bytes a tile, at most 4096 tiles), byte for byte\n"
+               "as zedrin convert and decompress --png write it: an indexed PNG of columns tiles a row\n"
+               "that records its tile count. palette is the four colours 0-3, as a text\n"
+               "'RRGGBB,RRGGBB,RRGGBB,RRGGBB' or four integers 0xRRGGBB (default four greys, black to\n"
+               "white); layout '8x16' places tile pairs one above the other. Raises SheetError or\n"
+               "TooManyTilesError.");
+    module.def("sheet_from_png", &SheetFromPng, "png"_a, "palette"_a = py::none(), "layout"_a = "8x8",
+               "sheet_from_png(png, palette=None, layout='8x8') -> bytes\n"
+               "\n"
+               "The planar tiles of a PNG tile sheet, as zedrin convert and compress read it: in an\n"
+               "indexed PNG the palette index is the colour; any other PNG must use only the four\n"
+               "colours of palette. A sheet that records its tile count gives that many tiles. Raises\n"
+               "SheetError for anything that is not such a sheet, naming what and where.");
+}

@@ -1,0 +1,44 @@
+// import zedrin: the codec, the scan and the tile sheets for scripts, over bytes they already hold.
+#include <pybind11/pybind11.h>
+
+#include "Bindings.h"
+#include "ModuleErrors.h"
+#include "OffsetErrors.h"
+#include "OffsetText.h"
+
+namespace py = pybind11;
+
+std::int32_t CheckedOffset(std::int64_t offset, std::uint64_t size) {
+    if (offset < 0) throw TModuleError(TErrorKind::OffsetError, NegativeOffsetText(std::to_string(offset)));
+    if (offset > INT32_MAX) throw TModuleError(TErrorKind::OffsetError, BeyondLargestOffsetText(Hex(offset)));
+    if (static_cast<std::uint64_t>(offset) >= size)
+        throw TModuleError(TErrorKind::OffsetError, OffsetOutsideText(Hex(offset), BufferName, size));
+    return static_cast<std::int32_t>(offset);
+}
+
+py::bytes BytesOf(std::span<const std::uint8_t> bytes) {
+    return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+PYBIND11_MODULE(zedrin, module) {
+    module.doc() =
+        "The packed tile streams of cartridge-era game images, for scripts.\n"
+        "\n"
+        "A packed stream is one game developer's bit-packed form of 8 x 8 tiles of 2 bits a pixel\n"
+        "(planar tiles: 16 bytes a tile, in two bit planes). This module decodes and codes such\n"
+        "streams, finds them in an image, and turns tiles into PNG tile sheets and back, exactly as\n"
+        "the zedrin command line does, over any bytes a script holds: bytes, bytearray, memoryview,\n"
+        "mmap or anything else with the buffer protocol. Nothing is read from or written to files.\n"
+        "\n"
+        "Every call starts from the state of a fresh run of zedrin, so it gives what a separate run\n"
+        "of the command line gives, whatever ran before it; nothing is shared between calls or\n"
+        "threads. scan() and compress(smallest=True) let other Python threads run meanwhile.\n"
+        "\n"
+        "Every refusal raises zedrin.Error or one of its subclasses, with the text that the command\n"
+        "line prints. A buffer must not change while a call that reads it runs.";
+    module.attr("__version__") = ZEDRIN_VERSION;
+    DefineErrors(module);
+    BindCodec(module);
+    BindScan(module);
+    BindSheets(module);
+}
