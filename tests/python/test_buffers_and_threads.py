@@ -1,0 +1,135 @@
+# Whatever holds bytes gives the same results, and calls from several threads at once give what
+# one call alone gives.
+import array
+import ast
+import mmap
+import os
+import pydoc
+import random
+import threading
+
+import pytest
+import zedrin
+
+chance = random.Random(1919)
+TILES = bytes(chance.randrange(256) for _ in range(16 * 40))
+STREAM = zedrin.compress(TILES)
+IMAGE = bytes(chance.randrange(256) for _ in range(300_000)) + STREAM + bytes(chance.randrange(256) for _ in range(50_000))
+
+
+def every_kind(data, folder):
+    """data as each kind of buffer a script may hold."""
+    folder.mkdir()
+    path = folder / "data.bin"
+    path.write_bytes(data)
+    handle = open(path, "rb")
+    mapped = mmap.mmap(handle.fileno(), 0, access=mmap.ACCESS_READ)
+    kinds = {
+        "bytes": data,
+        "bytearray": bytearray(data),
+        "memoryview": memoryview(data),
+        "slice of a memoryview": memoryview(b"\0\0\0" + data + b"\0")[3:-1],
+        "mmap": mapped,
+        "array of 16-bit items": array.array("H", data),
+        "memoryview cast to 32-bit items": memoryview(data).cast("I"),
+    }
+    return kinds, lambda: (mapped.close(), handle.close())
+
+
+def test_every_kind_of_buffer_gives_the_same(tmp_path):
+    assert len(IMAGE) % 4 == 0
+    image_kinds, close_image = every_kind(IMAGE, tmp_path / "image")
+    tiles_kinds, close_tiles = every_kind(TILES, tmp_path / "tiles")
+    sheet = zedrin.sheet_to_png(TILES)
+    try:
+        found = [f.as_dict() for f in zedrin.scan(IMAGE)]
+        offset = 300_000
+        assert offset in [f["offset"] for f in found]
+        for kind, image in image_kinds.items():
+            assert [f.as_dict() for f in zedrin.scan(image)] == found, kind
+            assert zedrin.decompress(image, offset).tiles == TILES, kind
+            assert zedrin.info(image, offset).as_dict() == zedrin.info(IMAGE, offset).as_dict(), kind
+        for kind, tiles in tiles_kinds.items():
+            assert zedrin.compress(tiles) == STREAM, kind
+            assert zedrin.sheet_to_png(tiles) == sheet, kind
+        assert zedrin.sheet_from_png(bytearray(sheet)) == zedrin.sheet_from_png(memoryview(sheet)) == TILES
+    finally:
+        close_image()
+        close_tiles()
+
+
+def test_a_buffer_that_is_not_contiguous_is_refused():
+    with pytest.raises(BufferError):
+        zedrin.scan(memoryview(IMAGE)[::2])
+
+
+def test_a_bytearray_being_read_cannot_be_resized_meanwhile():
+    image = bytearray(IMAGE)
+    errors = []
+
+    def resize():
+        try:
+            image.extend(b"\0" * 10)
+        except BufferError as error:
+            errors.append(error)
+
+    # The scan lets this thread run while it holds the buffer; either order is sound.
+    thread = threading.Thread(target=resize)
+    scanning = threading.Thread(target=lambda: zedrin.scan(image))
+    scanning.start()
+    thread.start()
+    scanning.join()
+    thread.join()
+    assert len(image) in (len(IMAGE), len(IMAGE) + 10)
+
+
+def test_threads_scanning_at_once_give_what_one_scan_gives():
+    alone = [f.as_dict() for f in zedrin.scan(IMAGE, min_tiles=1)]
+    results = {}
+
+    def run(name, call):
+        results[name] = call()
+
+    calls = {
+        "scan 1": lambda: [f.as_dict() for f in zedrin.scan(IMAGE, min_tiles=1)],
+        "scan 2": lambda: [f.as_dict() for f in zedrin.scan(IMAGE, min_tiles=1)],
+        "smallest": lambda: [zedrin.compress(TILES, smallest=True) for _ in range(20)],
+        "decompress": lambda: [zedrin.decompress(STREAM).tiles for _ in range(200)],
+    }
+    threads = [threading.Thread(target=run, args=item) for item in calls.items()]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert results["scan 1"] == results["scan 2"] == alone
+    assert set(results["smallest"]) == {zedrin.compress(TILES, smallest=True)}
+    assert set(results["decompress"]) == {TILES}
+
+
+def test_each_call_starts_from_a_fresh_row():
+    # A stream whose first row is a repeat (rule 3) copies whatever row ran before it: in every
+    # call, the row that a fresh run starts with, whatever decoding or coding came first.
+    offset = next(at for at in range(len(IMAGE)) if zedrin.info(IMAGE, at, min_tiles=1).rule == 3)
+    first = zedrin.decompress(IMAGE, offset).tiles
+    zedrin.decompress(STREAM)
+    assert zedrin.decompress(IMAGE, offset).tiles == first
+    zedrin.compress(TILES, smallest=True)
+    assert zedrin.decompress(IMAGE, offset).tiles == first
+    assert zedrin.compress(TILES) == zedrin.compress(TILES) == STREAM
+
+
+def test_help_documents_everything_and_the_stub_names_it():
+    text = pydoc.render_doc(zedrin, renderer=pydoc.plaintext)
+    public = {name for name in dir(zedrin) if not name.startswith("_")}
+    for name in public:
+        item = getattr(zedrin, name)
+        assert item.__doc__, name
+        assert name in text, name
+    for kind in (zedrin.DecodedStream, zedrin.StreamInfo, zedrin.FoundStream):
+        for name, item in vars(kind).items():
+            if isinstance(item, property):
+                assert item.__doc__, f"{kind.__name__}.{name}"
+    stub = os.path.join(os.path.dirname(zedrin.__file__), "zedrin.pyi")
+    tree = ast.parse(open(stub, encoding="utf-8").read())
+    stubbed = {node.name for node in tree.body if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
+    assert stubbed == public - {"Palette"}

@@ -1,0 +1,103 @@
+# Every refusal of the module: its exception class and its text, which is the command line's where
+# the command line refuses the same thing (its file named as the buffer).
+import struct
+import warnings
+import zlib
+
+import pytest
+import zedrin
+
+IMAGE = bytes(range(256)) * 16  # 4096 bytes
+TILES = bytes(range(256)) * 2  # 32 tiles
+SUBCLASSES = [zedrin.OffsetError, zedrin.TooManyTilesError, zedrin.SheetError, zedrin.DoesNotFitError, zedrin.NotGivenBackError]
+
+
+def rgb_png(width, height, pixel):
+    """A truecolour PNG of one colour, as a paint program might save a sheet."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    rows = b"".join(b"\0" + bytes(pixel) * width for _ in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+
+
+@pytest.mark.parametrize(
+    "call, kind, message",
+    [
+        (lambda: zedrin.decompress(IMAGE, 4096), zedrin.OffsetError, "offset $001000 lies outside the buffer (4096 bytes)"),
+        (lambda: zedrin.decompress(b"", 0), zedrin.OffsetError, "offset $000000 lies outside the buffer (0 bytes)"),
+        (lambda: zedrin.decompress(b"x", 1), zedrin.OffsetError, "offset $000001 lies outside the buffer (1 byte)"),
+        (lambda: zedrin.decompress(IMAGE, -1), zedrin.OffsetError, "offset -1 is negative"),
+        (lambda: zedrin.info(IMAGE, 0x80000000), zedrin.OffsetError, "offset $80000000 is beyond the largest offset, $7FFFFFFF"),
+        (lambda: zedrin.info(IMAGE, 5000), zedrin.OffsetError, "offset $001388 lies outside the buffer (4096 bytes)"),
+        (lambda: zedrin.info(IMAGE, 0, min_tiles=0), zedrin.Error, "min_tiles is 1 to 255, not 0"),
+        (lambda: zedrin.scan(IMAGE, min_tiles=256), zedrin.Error, "min_tiles is 1 to 255, not 256"),
+        (lambda: zedrin.scan(IMAGE, start=4097), zedrin.OffsetError, "start $001001 lies beyond the end of the buffer (4096 bytes)"),
+        (lambda: zedrin.scan(IMAGE, stop=5000), zedrin.OffsetError, "stop $001388 lies beyond the end of the buffer (4096 bytes)"),
+        (lambda: zedrin.scan(IMAGE, start=-2), zedrin.OffsetError, "start -2 is negative"),
+        (lambda: zedrin.scan(IMAGE, start=20, stop=10), zedrin.OffsetError, "start $000014 lies after stop $00000A"),
+        (lambda: zedrin.compress(bytes(16 * 256)), zedrin.TooManyTilesError,
+         "the buffer holds 256 whole tiles (4096 bytes); a packed stream carries at most 255 (4080 bytes)"),
+        (lambda: zedrin.sheet_to_png(TILES, columns=0), zedrin.SheetError, "a sheet has 1 to 4096 columns, not 0"),
+        (lambda: zedrin.sheet_to_png(TILES, columns=-3), zedrin.SheetError, "a sheet has 1 to 4096 columns, not -3"),
+        (lambda: zedrin.sheet_to_png(bytes(16 * 4097)), zedrin.TooManyTilesError,
+         "the buffer holds 4097 whole tiles (65552 bytes); a tile sheet takes at most 4096 (65536 bytes)"),
+        (lambda: zedrin.sheet_to_png(TILES, palette="000000,111111"), zedrin.SheetError,
+         "invalid palette '000000,111111': give four colours as RRGGBB,RRGGBB,RRGGBB,RRGGBB"),
+        (lambda: zedrin.sheet_to_png(TILES, palette=[0, 1, 2, 0x1000000]), zedrin.SheetError,
+         "invalid palette '[0, 1, 2, 16777216]': give four colours as RRGGBB,RRGGBB,RRGGBB,RRGGBB"),
+        (lambda: zedrin.sheet_from_png(b"", layout="16x8"), zedrin.SheetError, "invalid layout '16x8': give 8x8 or 8x16"),
+        (lambda: zedrin.sheet_from_png(TILES), zedrin.SheetError, "not a PNG: it does not begin with the PNG signature"),
+    ],
+)
+def test_refusals_raise_their_class_with_their_text(call, kind, message):
+    with pytest.raises(kind) as raised:
+        call()
+    assert str(raised.value) == message
+    assert isinstance(raised.value, zedrin.Error)
+
+
+def test_every_class_is_a_zedrin_error_with_help():
+    for kind in SUBCLASSES:
+        assert issubclass(kind, zedrin.Error) and kind.__module__ == "zedrin" and kind.__doc__
+    assert issubclass(zedrin.Error, Exception) and not issubclass(zedrin.Error, zedrin.OffsetError)
+
+
+def command_line_refusal(cli, tmp_path, name, content, *args):
+    from conftest import cli_message
+    (tmp_path / name).write_bytes(content)
+    done = cli(*args, check=False, cwd=tmp_path)
+    assert done.returncode == 1
+    return cli_message(done, name)
+
+
+@pytest.mark.parametrize(
+    "content, call, args",
+    [
+        (IMAGE, lambda d: zedrin.info(d, 0x2000), ["info", "in.bin", "-s", "$002000"]),
+        (bytes(16 * 300), lambda d: zedrin.compress(d), ["compress", "in.bin", "-o", "out.pk"]),
+        (rgb_png(8, 8, (1, 2, 3)), lambda d: zedrin.sheet_from_png(d), ["convert", "in.bin", "out.chr"]),
+        (rgb_png(8, 8, (0x55, 0x55, 0x55))[:40], lambda d: zedrin.sheet_from_png(d), ["convert", "in.bin", "out.chr"]),
+        (b"\x89PNG\r\n\x1a\n", lambda d: zedrin.sheet_from_png(d), ["convert", "in.bin", "out.chr"]),
+    ],
+)
+def test_texts_are_those_of_the_command_line(cli, tmp_path, content, call, args):
+    with pytest.raises(zedrin.Error) as raised:
+        call(content)
+    assert str(raised.value) == command_line_refusal(cli, tmp_path, "in.bin", content, *args)
+
+
+def test_the_rest_after_the_last_whole_tile_is_left_out_with_a_warning():
+    with pytest.warns(UserWarning, match="^the buffer has 5 bytes after its last whole tile, left out of the stream$"):
+        stream = zedrin.compress(TILES + bytes(5))
+    assert stream == zedrin.compress(TILES)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        with pytest.raises(UserWarning):
+            zedrin.compress(TILES + b"\1")
+
+
+def test_arguments_of_the_wrong_type_are_type_errors():
+    for call in [lambda: zedrin.decompress("text"), lambda: zedrin.compress(None), lambda: zedrin.scan(IMAGE, start="0")]:
+        with pytest.raises(TypeError):
+            call()
