@@ -63,5 +63,19 @@ else()
   set(CPACK_PACKAGE_DESCRIPTION "A window (zedrin-codec) and a command line (zedrin) that turn the packed\n\
 tile streams of cartridge-era game images into plain 2-bit planar tiles and\n\
 back.")
+  if(TARGET zedrin_python)
+    # As Debian ships a module for Python: a package of its own, python3-zedrin, beside the
+    # programs' package; each gets the dependencies that dpkg-shlibdeps finds for its files.
+    set(CPACK_DEB_COMPONENT_INSTALL ON)
+    set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME zedrin-codec)
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-zedrin)
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+    # The module is built for one version of Python 3, and only that one imports it.
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+        "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}), python3 (<< ${Python3_VERSION_MAJOR}.${ZEDRIN_PYTHON_NEXT_MINOR})")
+    set(CPACK_COMPONENT_PYTHON_DESCRIPTION "Python 3 module of ZEDRIN RLE CODEC: import zedrin decodes, codes\n\
+and finds the packed tile streams of cartridge-era game images and turns tiles\n\
+into PNG tile sheets and back, over bytes a script holds.")
+  endif()
 endif()
 include(CPack)
