@@ -80,10 +80,13 @@ def test_info_gives_the_json_of_the_command_line(image, cli, min_tiles):
         ({"start": 0x6040, "stop": 0x6300}, ["--from", "0x6040", "--to", "0x6300"]),
     ],
 )
-def test_scan_gives_the_list_of_the_command_line(image, cli, options, args):
-    listed = json.loads(cli("scan", image, "--json", *args).stdout)
-    assert [found.as_dict() for found in zedrin.scan(image.read_bytes(), **options)] == listed
+def test_scan_gives_the_list_and_tiles_of_the_command_line(image, cli, tmp_path, options, args):
+    listed = json.loads(cli("scan", image, "--json", "--extract", tmp_path, *args).stdout)
+    found = zedrin.scan(image.read_bytes(), **options)
+    assert [stream.as_dict() for stream in found] == listed
     assert listed
+    for stream in found:
+        assert stream.tiles == (tmp_path / f"{stream.offset:06X}.chr").read_bytes(), stream
 
 
 # (columns, layout, palette as the command line takes it, palette as given to the module)

@@ -56,6 +56,17 @@ deb)
     grep -q 'Copyright: 2026 ZEDRIN RLE CODEC authors' "$out/unpacked/usr/share/doc/zedrin-codec/copyright" ||
     fail "the copyright file does not name the authors"
   round_trip "$out/unpacked/usr/bin/zedrin"
+  # The Python module, in a package of its own wherever the build made it.
+  if [ -d "$build/python/module" ]; then
+    python_package=$(find "$out" -maxdepth 1 -name 'python3-zedrin_*.deb' | head -n 1)
+    [ -n "$python_package" ] || fail "no python3-zedrin_*.deb in $out"
+    dpkg-deb -x "$python_package" "$out/unpacked"
+    site="$out/unpacked/usr/lib/python3/dist-packages"
+    ls "$site"/zedrin.cpython-*.so "$site/zedrin.pyi" >/dev/null || fail "the module or its stub is not in $python_package"
+    [[ $(dpkg-deb -f "$python_package" Depends) == *"python3 ("* ]] || fail "python3-zedrin does not depend on python3"
+    (cd "$out" && PYTHONPATH="$site" /usr/bin/python3 -c "import zedrin; help(zedrin)" >/dev/null) ||
+      fail "its zedrin module does not import"
+  fi
   ;;
 zip)
   package=$(find "$out" -maxdepth 1 -name 'zedrin-*-win64.zip' | head -n 1)
