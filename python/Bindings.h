@@ -13,6 +13,7 @@
 void BindCodec(pybind11::module_& module);
 void BindScan(pybind11::module_& module);
 void BindSheets(pybind11::module_& module);
+void BindInsert(pybind11::module_& module);
 
 // An offset into data of size bytes where a stream begins, refused (OffsetError) as the command
 // line refuses it: negative, beyond $7FFFFFFF, or at or past the end of the data.
@@ -22,5 +23,9 @@ std::int32_t CheckedOffset(std::int64_t offset, std::uint64_t size);
 // and layout ("8x8" or "8x16"); SheetError for anything else.
 TSheetOptions SheetOptionsFrom(const pybind11::object& palette, const std::string& layout,
                                unsigned columns = 16);
+
+// Refuses (TooManyTilesError) more tiles than a packed stream carries, as the command line words
+// it; countText is the count as it is given ("300 whole tiles (4800 bytes)", "300 tiles").
+void CheckStreamTiles(std::size_t count, const std::string& countText);
 
 pybind11::bytes BytesOf(std::span<const std::uint8_t> bytes);

@@ -54,10 +54,7 @@ TDecodedAt Decompress(const py::object& data, std::int64_t offset) {
 py::bytes Compress(const py::object& tiles, bool smallest) {
     const TBufferView view(tiles);
     const std::span<const std::uint8_t> bytes = view.Bytes();
-    if (bytes.size() / PackedFormat::TileBytes > PackedFormat::MaxTiles)
-        throw TModuleError(TErrorKind::TooManyTiles,
-                           TooManyTilesText(BufferName, WholeTilesText(bytes.size()), PackedFormat::MaxTiles,
-                                            "a packed stream carries at most"));
+    CheckStreamTiles(bytes.size() / PackedFormat::TileBytes, WholeTilesText(bytes.size()));
     if (const std::size_t rest = bytes.size() % PackedFormat::TileBytes; rest != 0) {
         const std::string note = std::string(BufferName) + " has " + Plural(rest, "byte") +
                                  " after its last whole tile, left out of the stream";
@@ -85,6 +82,13 @@ TInfoAt Info(const py::object& data, std::int64_t offset, std::uint32_t minTiles
 }
 
 }  // namespace
+
+void CheckStreamTiles(std::size_t count, const std::string& countText) {
+    if (count > PackedFormat::MaxTiles)
+        throw TModuleError(TErrorKind::TooManyTiles,
+                           TooManyTilesText(BufferName, countText, PackedFormat::MaxTiles,
+                                            "a packed stream carries at most"));
+}
 
 void BindCodec(py::module_& module) {
     py::class_<TDecodedAt>(module, "DecodedStream",

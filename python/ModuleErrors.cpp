@@ -8,7 +8,7 @@ namespace {
 
 // One for each TErrorKind, in its order; created once, when the module is first imported, and
 // kept for the life of the interpreter as every extension keeps its exception classes.
-PyObject* Classes[6] = {};
+PyObject* Classes[8] = {};
 
 PyObject* NewClass(py::module_& module, const char* name, PyObject* base, const char* doc) {
     const std::string qualified = std::string("zedrin.") + name;
@@ -37,6 +37,11 @@ void DefineErrors(py::module_& module) {
                           "A new stream longer than the room it is to go into; nothing was made.");
     Classes[5] = NewClass(module, "NotGivenBackError", base,
                           "A new image whose stream does not decode to the tiles it was to hold.");
+    Classes[6] = NewClass(module, "TileCountError", base,
+                          "A new stream of another tile count than the stream it would replace, which is "
+                          "the count the game reads there.");
+    Classes[7] =
+        NewClass(module, "CutShortError", base, "A packed stream given that ends before its own end.");
 
     py::register_exception_translator([](std::exception_ptr thrown) {
         try {

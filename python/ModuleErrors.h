@@ -15,6 +15,8 @@ enum class TErrorKind {
     SheetError,    // a sheet that cannot be read or written, a palette or layout that is none
     DoesNotFit,    // a stream longer than the room it is to go into
     NotGivenBack,  // a new image that does not decode to the tiles it was to hold
+    TileCount,     // a new stream of another tile count than the one it replaces
+    CutShort,      // a packed stream given that ends before its own end
 };
 
 // Thrown inside the module and turned into the Python exception of its kind.

@@ -26,9 +26,10 @@ PYBIND11_MODULE(zedrin, module) {
         "\n"
         "A packed stream is one game developer's bit-packed form of 8 x 8 tiles of 2 bits a pixel\n"
         "(planar tiles: 16 bytes a tile, in two bit planes). This module decodes and codes such\n"
-        "streams, finds them in an image, and turns tiles into PNG tile sheets and back, exactly as\n"
-        "the zedrin command line does, over any bytes a script holds: bytes, bytearray, memoryview,\n"
-        "mmap or anything else with the buffer protocol. Nothing is read from or written to files.\n"
+        "streams, finds them in an image, puts new ones in place of old ones, and turns tiles into\n"
+        "PNG tile sheets and back, exactly as the zedrin command line does, over any bytes a script\n"
+        "holds: bytes, bytearray, memoryview, mmap or anything else with the buffer protocol.\n"
+        "Nothing is read from or written to files.\n"
         "\n"
         "Every call starts from the state of a fresh run of zedrin, so it gives what a separate run\n"
         "of the command line gives, whatever ran before it; nothing is shared between calls or\n"
@@ -41,4 +42,5 @@ PYBIND11_MODULE(zedrin, module) {
     BindCodec(module);
     BindScan(module);
     BindSheets(module);
+    BindInsert(module);
 }

@@ -26,6 +26,12 @@ class DoesNotFitError(Error):
 class NotGivenBackError(Error):
     """A new image whose stream does not decode to the tiles it was to hold."""
 
+class TileCountError(Error):
+    """A new stream of another tile count than the stream it would replace."""
+
+class CutShortError(Error):
+    """A packed stream given that ends before its own end."""
+
 class DecodedStream:
     """The stream that decompress() decoded: its tiles and what zedrin info tells of its size."""
 
@@ -115,6 +121,20 @@ def scan(
     data: Buffer, min_tiles: int = 4, all: bool = False, start: int = 0, stop: Optional[int] = None
 ) -> list[FoundStream]:
     """The packed streams of data from start up to stop, as zedrin scan --json lists them."""
+
+def insert(
+    image: Buffer,
+    offset: int,
+    stream: Optional[Buffer] = None,
+    tiles: Optional[Buffer] = None,
+    sheet: Optional[Buffer] = None,
+    room: Optional[int] = None,
+    fill: Optional[int] = None,
+    new_count: bool = False,
+    palette: Palette = None,
+    layout: str = "8x8",
+) -> bytes:
+    """The new image with a new stream at offset, checked as zedrin insert checks it."""
 
 def sheet_to_png(tiles: Buffer, columns: int = 16, palette: Palette = None, layout: str = "8x8") -> bytes:
     """The PNG tile sheet of planar tiles, as zedrin convert writes it."""

@@ -49,7 +49,12 @@ def test_the_readme_round_trip_puts_an_edited_sheet_back(corpus, tmp_path):
     longer = next(edited_tiles(at) for at in range(len(original)) if len(zedrin.compress(edited_tiles(at))) > room)
     sheet.write_bytes(zedrin.sheet_to_png(longer))
     refused = run(check=False)
-    assert refused.returncode == 1 and "too long" in refused.stderr
+    assert refused.returncode == 1
+    excess = len(zedrin.compress(longer)) - room
+    assert refused.stderr == (
+        f"{sheet.name}: the new stream is {excess} byte{'s' * (excess != 1)} too long for the room of "
+        f"{room} bytes at ${offsets[1]:06X}; nothing was written\n"
+    )
     assert (tmp_path / "edited.nes").read_bytes() == image
 
     tiles = next(edited_tiles(at) for at in range(len(original)) if len(zedrin.compress(edited_tiles(at))) <= room)
