@@ -42,6 +42,12 @@ int RunConvert(const TConvertArgs& args, TCliStreams streams) {
     const std::string output = GoesToStandardOutput(args.Output) ? "-" : args.Output;
     TInputFile input(args.Input, streams.In);
     RefuseOutputOntoInput(args.Input, output);
+    RefuseFalsePng(input);
+    if (to == "chr" && !LooksLikePng(input.Peek(8)))
+        throw TCliError(ExitUsage,
+                        input.Title() +
+                            " holds planar tiles, and so would the output: convert turns tiles into a "
+                            "sheet and a sheet into tiles");
     const TTilesRead read = ReadTiles(input, MaxSheetTiles, "convert takes at most", sheetOptions);
 
     if (to == "png") {

@@ -17,7 +17,7 @@ constexpr std::size_t ChunkBytes = 1 << 16;
 
 }  // namespace
 
-TInputFile::TInputFile(const std::string& name, std::FILE* stdIn) {
+TInputFile::TInputFile(const std::string& name, std::FILE* stdIn) : NameText(name) {
     if (name == "-") {
         IsStdIn = true;
         File = stdIn;

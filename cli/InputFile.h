@@ -21,6 +21,8 @@ public:
 
     // As messages name it: 'name' quoted, or "standard input".
     const std::string& Title() const { return TitleText; }
+    // The name as the user gave it ("-" for standard input).
+    const std::string& Name() const { return NameText; }
     // A regular file's size; none for a stream, whose size is known only once it has been read.
     std::optional<std::uint64_t> Size() const { return SizeKnown; }
     bool IsRegular() const { return SizeKnown.has_value(); }
@@ -46,6 +48,7 @@ private:
     std::FILE* File = nullptr;
     bool IsStdIn = false;
     std::string TitleText;
+    std::string NameText;
     std::optional<std::uint64_t> SizeKnown;
     std::uint64_t Pos = 0;  // bytes taken from File
     TBytes Ahead;           // taken from File by Peek and not yet read

@@ -22,7 +22,8 @@ TSheetOptions SheetOptionsOf(const TSheetArgs& args) {
     TSheetOptions options;
     options.Columns = args.Columns;
     options.Tall = args.Layout == "8x16";
-    if (!args.Palette.empty() && !TryParsePalette(args.Palette, options.Palette))
-        throw TCliError(ExitUsage, InvalidPaletteText(args.Palette));
+    options.LayoutGiven = !args.Layout.empty();
+    if (args.Palette && !TryParsePalette(*args.Palette, options.Palette))
+        throw TCliError(ExitUsage, InvalidPaletteText(*args.Palette));
     return options;
 }

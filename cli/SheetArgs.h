@@ -1,6 +1,7 @@
 // The options of a tile sheet, as every subcommand that reads or writes one takes them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "PngSheet.h"
@@ -11,8 +12,8 @@ class App;
 
 struct TSheetArgs {
     unsigned Columns = 16;
-    std::string Palette;
-    std::string Layout = "8x8";
+    std::optional<std::string> Palette;  // none: the default greys
+    std::string Layout;                  // empty: none asked for, so a sheet read follows its own
 };
 
 // --palette and --layout; --columns too where the subcommand writes sheets.

@@ -1,5 +1,8 @@
 #include "TileSource.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "CliSupport.h"
 #include "PackedFormat.h"
 #include "TileLimit.h"
@@ -15,10 +18,45 @@ std::string TooManyTiles(const TInputFile& input, const std::string& count, std:
     return TooManyTilesText(input.Title(), count, maxTiles, limitText);
 }
 
+bool NamedAsPng(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string ending = name.substr(name.size() - 4);
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ending == ".png";
+}
+
+// The PNG signature was made to show these damages: its line ends changed one way or the other,
+// or its first byte's top bit cleared.
+const char* SignatureDamage(const TBytes& start) {
+    const std::string text(start.begin(), start.end());
+    if (text.size() >= 4 && text[0] == '\x09' && text.compare(1, 3, "PNG") == 0)
+        return "its first byte lost its top bit, as a 7-bit transfer does";
+    if (text.size() < 4 || static_cast<unsigned char>(text[0]) != 0x89 || text.compare(1, 3, "PNG") != 0)
+        return nullptr;
+    std::string ends = text.substr(4, 6);
+    std::erase(ends, '\r');
+    if (ends.starts_with("\n\x1A\n") || ends.starts_with("\n\x1A\r") || ends.starts_with("\n\n\x1A"))
+        return "its line ends changed, as a transfer in text mode changes them";
+    return nullptr;
+}
+
 }  // namespace
+
+void RefuseFalsePng(TInputFile& input) {
+    const TBytes& start = input.Peek(SignatureBytes + 4);
+    if (LooksLikePng(start)) return;
+    const char* damage = SignatureDamage(start);
+    if (!NamedAsPng(input.Name()) && damage == nullptr) return;
+    throw TCliError(ExitBadInput,
+                    input.Title() + " does not begin with the PNG signature" +
+                        (damage ? std::string(": ") + damage + "; copy it again as a binary file"
+                                : std::string(", so it is no PNG; nor is it taken as planar tiles")));
+}
 
 TTilesRead ReadTiles(TInputFile& input, std::uint32_t maxTiles, const char* limitText,
                      const TSheetOptions& sheetOptions) {
+    RefuseFalsePng(input);
     const bool sheet = LooksLikePng(input.Peek(SignatureBytes));
     const std::uint64_t limit =
         sheet ? MaxSheetFileBytes

@@ -18,3 +18,7 @@ struct TTilesRead {
 // is not one is refused (1) with what and where.
 TTilesRead ReadTiles(TInputFile& input, std::uint32_t maxTiles, const char* limitText,
                      const TSheetOptions& sheetOptions);
+
+// Refuses (1) an input named as a PNG that does not begin as one, rather than take it as planar
+// tiles, and says so where its start shows a text-mode transfer or a 7-bit one.
+void RefuseFalsePng(TInputFile& input);

@@ -1,6 +1,7 @@
 #include "PngSheet.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -63,4 +64,27 @@ std::string ColorText(std::uint32_t rgb) {
     char text[8];
     std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(rgb & 0xFFFFFF));
     return text;
+}
+
+std::uint32_t NoTileColorOf(const std::array<std::uint32_t, 4>& palette) {
+    constexpr std::uint32_t candidates[] = {0xFF00FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0x0000FF, 0xFFFF00};
+    const auto distance = [](std::uint32_t a, std::uint32_t b) {
+        std::int64_t sum = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const std::int64_t d = std::int64_t{a >> shift & 0xFF} - std::int64_t{b >> shift & 0xFF};
+            sum += d * d;
+        }
+        return sum;
+    };
+    std::uint32_t best = candidates[0];
+    std::int64_t bestNearest = -1;
+    for (const std::uint32_t candidate : candidates) {
+        std::int64_t nearest = INT64_MAX;
+        for (const std::uint32_t color : palette) nearest = std::min(nearest, distance(candidate, color));
+        if (nearest > bestNearest) {
+            best = candidate;
+            bestNearest = nearest;
+        }
+    }
+    return best;
 }

@@ -1,16 +1,22 @@
 // Tile sheets: planar tiles as a PNG picture that ordinary paint programs open and save, and back.
 //
-// A sheet is a grid of cells of 8 x 8 pixels, Columns cells a row, filled in tile order; cells past
-// the last tile are colour 0. With the 8 x 16 layout a cell is 8 x 16 pixels and holds a tile pair,
-// the even tile above the odd one, as sprites of that size are drawn. The sheet is written as an
-// indexed PNG of 2 bits a pixel whose four palette entries are the four colours.
+// A sheet is a grid of cells of 8 x 8 pixels, Columns cells a row, filled in tile order. With the
+// 8 x 16 layout a cell is 8 x 16 pixels and holds a tile pair, the even tile above the odd one, as
+// sprites of that size are drawn. The sheet is written as an indexed PNG whose palette entries 0-3
+// are the four colours.
 //
 // The tile count. A sheet has whole rows of cells, so 20 tiles on 16 columns make 32 cells. The
-// writer records the tile count in a tEXt chunk with the keyword "Tiles" (the count in decimal),
-// and the reader takes that many tiles when the chunk is there and names no more tiles than the
-// sheet has cells; without it, every cell is a tile. So a stream taken out to a sheet, edited and
-// packed again keeps its tile count and fits where it was. A tile drawn into a cell beyond the
-// recorded count is not lost: every cell up to the last one that is not all colour 0 is taken.
+// places past the last tile are painted in a colour of their own, none of the four (a fifth palette
+// entry, NoTileColorOf the palette), so that the pixels say which places are tiles whatever a paint
+// program keeps of the file: the reader takes the trailing run of places wholly in that colour as no
+// tiles, and refuses a place that mixes it with tile colours or one that a tile follows. Text chunks
+// record the count ("Tiles"), the layout ("Layout", "8x8" or "8x16"), the cells a row ("Columns")
+// and that colour ("No tile", #RRGGBB) for the programs that keep them; where they are there, the
+// reader follows the layout unless one is asked for, refuses another layout asked for, refuses a
+// sheet whose width is not the recorded columns, and refuses a count that the pixels contradict.
+// A sheet without places in that colour and with a recorded count less than its cells (as this
+// program wrote them before) takes the count, and every cell up to the last one that is not all
+// colour 0; without a record, every cell is a tile.
 //
 // Reading takes any PNG a paint program saves. In an indexed PNG the palette index is the colour,
 // whatever colour the PNG's palette gives it. Any other PNG must use only the four colours of
@@ -21,7 +27,8 @@
 // with no gamma or colour profile applied, as a paint program's picker shows them. Only opaque pixels
 // are taken, and a pixel of the PNG's transparent colour (its tRNS key) is not opaque: see
 // PngSheetReader.cpp. A palette that gives two colours the same value cannot read such a PNG. The
-// sheet's width in cells comes from the PNG, not from Columns.
+// sheet's width in cells comes from the PNG, not from Columns. In an indexed PNG index 4 is the
+// colour of places without a tile; in any other, the recorded colour or NoTileColorOf the palette.
 #pragma once
 
 #include <array>
@@ -36,8 +43,9 @@
 
 struct TSheetOptions {
     std::array<std::uint32_t, 4> Palette = {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF};  // RRGGBB of colours 0-3
-    unsigned Columns = 16;  // cells a row; 1 to MaxSheetColumns, for writing only
-    bool Tall = false;      // the 8 x 16 layout
+    unsigned Columns = 16;     // cells a row; 1 to MaxSheetColumns, for writing only
+    bool Tall = false;         // the 8 x 16 layout
+    bool LayoutGiven = false;  // reading: Tall was asked for, and a sheet that records another is refused
 };
 
 inline constexpr unsigned MaxSheetColumns = 4096;
@@ -67,11 +75,16 @@ std::string InvalidPaletteText(std::string_view text);
 // The colour as "#RRGGBB", as messages about sheets print it.
 std::string ColorText(std::uint32_t rgb);
 
+// The colour that a sheet of this palette gives its places without a tile: of a few plain colours
+// that a painter does not mistake for a tile's, the one farthest from all four of the palette.
+std::uint32_t NoTileColorOf(const std::array<std::uint32_t, 4>& palette);
+
 // planarTiles: 16 bytes a tile; bytes after the last whole tile are left out. Returns the PNG file.
 // Refuses (TSheetError) a Columns of 0 or above MaxSheetColumns.
 TBytes WriteTileSheet(std::span<const std::uint8_t> planarTiles, const TSheetOptions& options);
 
 // Planar tiles, 16 bytes a tile, in sheet order. Refuses (TSheetError) whatever is not a sheet by
-// the rules above, and refuses a PNG that declares more than maxTiles cells before decoding it.
+// the rules above, and more than maxTiles tiles: a PNG that declares more cells than such a sheet
+// can have before decoding it.
 TBytes ReadTileSheet(std::span<const std::uint8_t> pngBytes, const TSheetOptions& options,
                      std::size_t maxTiles);

@@ -1,8 +1,10 @@
 #include "PngSheetLayout.h"
 
 #include <array>
+#include <string>
 
 #include "PackedFormat.h"
+#include "PngSheet.h"
 #include "TilePlanes.h"
 
 namespace {
@@ -19,6 +21,20 @@ TCellPlace PlaceOf(std::size_t tile, std::size_t columns, bool tall) {
     return {pair % columns * CellSide, pair / columns * 2 * CellSide + tile % 2 * CellSide};
 }
 
+std::array<std::uint8_t, 64> PixelsAt(const TColorGrid& grid, TCellPlace place) {
+    std::array<std::uint8_t, 64> pixels;
+    for (std::size_t r = 0; r < CellSide; ++r)
+        for (std::size_t x = 0; x < CellSide; ++x)
+            pixels[CellSide * r + x] = grid.Colors[(place.Y + r) * grid.Width + place.X + x];
+    return pixels;
+}
+
+std::string PlaceText(TCellPlace place) {
+    return "the 8 x 8 cell at column " + std::to_string(place.X / CellSide) + ", row " +
+           std::to_string(place.Y / CellSide) + " (pixel (" + std::to_string(place.X) + ", " +
+           std::to_string(place.Y) + ") at its top left)";
+}
+
 }  // namespace
 
 TColorGrid GridOfTiles(std::span<const std::uint8_t> planarTiles, std::uint32_t columns, bool tall) {
@@ -29,7 +45,7 @@ TColorGrid GridOfTiles(std::span<const std::uint8_t> planarTiles, std::uint32_t 
     TColorGrid grid;
     grid.Width = columns * CellSide;
     grid.Height = static_cast<std::uint32_t>(rows * (tall ? 2 : 1) * CellSide);
-    grid.Colors.assign(std::size_t{grid.Width} * grid.Height, 0);
+    grid.Colors.assign(std::size_t{grid.Width} * grid.Height, NoTileColor);
     std::array<std::uint8_t, 64> pixels;
     for (std::size_t tile = 0; tile < tiles; ++tile) {
         PlanesToPixels(planarTiles.subspan(tile * PackedFormat::TileBytes).first<16>(), pixels);
@@ -41,17 +57,39 @@ TColorGrid GridOfTiles(std::span<const std::uint8_t> planarTiles, std::uint32_t 
     return grid;
 }
 
-TBytes TilesOfGrid(const TColorGrid& grid, bool tall) {
+TGridTiles TilesOnGrid(const TColorGrid& grid, bool tall, const std::string& noTileText) {
     const std::size_t columns = grid.Width / CellSide;
-    const std::size_t tiles = columns * (grid.Height / CellSide);
-    TBytes planar(tiles * PackedFormat::TileBytes);
-    std::array<std::uint8_t, 64> pixels;
-    for (std::size_t tile = 0; tile < tiles; ++tile) {
+    const std::size_t places = columns * (grid.Height / CellSide);
+    TGridTiles found;
+    std::size_t firstWithout = places;  // of the run of places without a tile seen last
+    for (std::size_t tile = 0; tile < places; ++tile) {
         const TCellPlace place = PlaceOf(tile, columns, tall);
-        for (std::size_t r = 0; r < CellSide; ++r)
-            for (std::size_t x = 0; x < CellSide; ++x)
-                pixels[CellSide * r + x] = grid.Colors[(place.Y + r) * grid.Width + place.X + x];
-        PixelsToPlanes(pixels, std::span(planar).subspan(tile * PackedFormat::TileBytes).first<16>());
+        const std::array<std::uint8_t, 64> pixels = PixelsAt(grid, place);
+        std::size_t without = 0;
+        for (const std::uint8_t pixel : pixels) without += pixel == NoTileColor;
+        if (without != 0 && without != pixels.size())
+            throw TSheetError(PlaceText(place) + " mixes " + noTileText +
+                              ", the colour of cells without a tile, with the colours of tiles; paint it "
+                              "wholly in one or the other");
+        if (without != 0) {
+            found.AnyWithout = true;
+            if (firstWithout == places) firstWithout = tile;
+            continue;
+        }
+        if (firstWithout != places)
+            throw TSheetError(PlaceText(PlaceOf(firstWithout, columns, tall)) + " is in " + noTileText +
+                              ", the colour of cells without a tile, yet a tile follows it in " +
+                              PlaceText(place));
     }
+    found.Count = firstWithout;
+    return found;
+}
+
+TBytes TilesOfGrid(const TColorGrid& grid, bool tall, std::size_t count) {
+    const std::size_t columns = grid.Width / CellSide;
+    TBytes planar(count * PackedFormat::TileBytes);
+    for (std::size_t tile = 0; tile < count; ++tile)
+        PixelsToPlanes(PixelsAt(grid, PlaceOf(tile, columns, tall)),
+                       std::span(planar).subspan(tile * PackedFormat::TileBytes).first<16>());
     return planar;
 }

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PackedFormat.h"
@@ -90,9 +92,10 @@ TColorGrid IndexedColors(const TSamples& samples, std::uint32_t width, std::uint
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
             const std::uint32_t index = samples.At(x, y, 0);
-            if (index > 3)
-                throw TSheetError(PixelText(x, y) + " has palette index " + std::to_string(index) +
-                                  ", and a sheet's colours are the indices 0 to 3");
+            if (index > NoTileColor)
+                throw TSheetError(
+                    PixelText(x, y) + " has palette index " + std::to_string(index) +
+                    ", and a sheet's colours are the indices 0 to 3, and 4 for cells without a tile");
             grid.Colors[std::size_t{y} * width + x] = static_cast<std::uint8_t>(index);
         }
     }
@@ -122,7 +125,7 @@ struct TWidePixel {
 // to stand for, and taking it as colour 0, the colour that sprites leave see-through, would quietly
 // blank a pixel of a background tile, where colour 0 is drawn like any other.
 TColorGrid MatchedColors(const TSamples& samples, const spng_ihdr& header, const spng_trns* key,
-                         const std::array<std::uint32_t, 4>& palette) {
+                         const std::array<std::uint32_t, 4>& palette, std::uint32_t noTile) {
     RefuseTwinColors(palette);
     const std::uint32_t depth = header.bit_depth;
     const bool grey = header.color_type == SPNG_COLOR_TYPE_GRAYSCALE ||
@@ -163,37 +166,62 @@ TColorGrid MatchedColors(const TSamples& samples, const spng_ihdr& header, const
                 return pixel.Red == (rgb >> 16 & 0xFF) * 257 && pixel.Green == (rgb >> 8 & 0xFF) * 257 &&
                        pixel.Blue == (rgb & 0xFF) * 257;
             });
-            if (match == palette.end())
+            const bool isNoTile = pixel.Red == (noTile >> 16 & 0xFF) * 257 &&
+                                  pixel.Green == (noTile >> 8 & 0xFF) * 257 &&
+                                  pixel.Blue == (noTile & 0xFF) * 257;
+            if (match == palette.end() && !isNoTile)
                 throw TSheetError(PixelText(x, y) + " has colour " + colorText(pixel) +
-                                  ", which is not one of the palette's four (" + PaletteText(palette) + ")");
+                                  ", which is not one of the palette's four (" + PaletteText(palette) +
+                                  ") nor " + ColorText(noTile) + ", the colour of cells without a tile");
             grid.Colors[std::size_t{y} * header.width + x] =
-                static_cast<std::uint8_t>(match - palette.begin());
+                match == palette.end() ? NoTileColor : static_cast<std::uint8_t>(match - palette.begin());
         }
     }
     return grid;
 }
 
-// The count that the sheet's writer recorded, when there is one and it is a plain decimal number.
-bool TryRecordedCount(spng_ctx* context, std::size_t& count) {
+bool TryNumber(std::string_view text, std::size_t& number) {
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc{} && stop == text.data() + text.size() && !text.empty();
+}
+
+// What the sheet's writer recorded, each where it is there and reads as it was written.
+struct TRecords {
+    std::optional<std::size_t> Tiles;
+    std::optional<bool> Tall;
+    std::optional<std::size_t> Columns;
+    std::optional<std::uint32_t> NoTile;
+};
+
+TRecords ReadRecords(spng_ctx* context) {
+    TRecords records;
     std::uint32_t texts = 0;
     const int status = spng_get_text(context, nullptr, &texts);
-    if (status == SPNG_ECHUNKAVAIL) return false;
+    if (status == SPNG_ECHUNKAVAIL) return records;
     // Text chunks may follow the image data, so this is where a file cut after its image shows.
     Check(status);
     std::vector<spng_text> chunks(texts);
     Check(spng_get_text(context, chunks.data(), &texts));
     for (const spng_text& chunk : chunks) {
-        if (std::string_view(chunk.keyword) != TileCountKeyword) continue;
-        const char* const end = chunk.text + chunk.length;
-        const auto [stop, error] = std::from_chars(chunk.text, end, count);
-        return error == std::errc{} && stop == end && chunk.length != 0;
+        const std::string_view keyword(chunk.keyword), text(chunk.text, chunk.length);
+        std::size_t number = 0;
+        if (keyword == TileCountKeyword && TryNumber(text, number)) records.Tiles = number;
+        if (keyword == ColumnsKeyword && TryNumber(text, number)) records.Columns = number;
+        if (keyword == LayoutKeyword && (text == "8x8" || text == "8x16")) records.Tall = text == "8x16";
+        std::array<std::uint32_t, 4> colors{};
+        const std::string four =
+            std::string(text) + "," + std::string(text) + "," + std::string(text) + "," + std::string(text);
+        if (keyword == NoTileKeyword && TryParsePalette(four, colors)) records.NoTile = colors[0];
     }
-    return false;
+    return records;
 }
 
-std::size_t TilesTaken(const TBytes& cells, std::size_t recorded, bool haveRecord) {
+// A sheet that this program wrote before it marked the places without a tile has them in colour 0
+// and only its record to say where the tiles end; a tile drawn beyond the record is still taken.
+std::size_t TilesOfUnmarkedSheet(const TColorGrid& grid, bool tall, std::size_t recorded) {
+    const TBytes cells = TilesOfGrid(grid, tall, grid.Colors.size() / 64);
     const std::size_t cellCount = cells.size() / PackedFormat::TileBytes;
-    if (!haveRecord || recorded > cellCount) return cellCount;
+    if (recorded > cellCount) return cellCount;
     // A tile of colour 0 throughout is 16 zero bytes.
     const auto lastDrawn = std::find_if(cells.rbegin(), cells.rend(), [](std::uint8_t b) { return b != 0; });
     const std::size_t drawnCells =
@@ -201,6 +229,12 @@ std::size_t TilesTaken(const TBytes& cells, std::size_t recorded, bool haveRecor
         PackedFormat::TileBytes;
     return std::max(recorded, drawnCells);
 }
+
+std::string SizeText(const spng_ihdr& header) {
+    return std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels";
+}
+
+std::string LayoutText(bool tall) { return tall ? "the 8 x 16 layout" : "the 8 x 8 layout"; }
 
 }  // namespace
 
@@ -215,19 +249,22 @@ TBytes ReadTileSheet(std::span<const std::uint8_t> pngBytes, const TSheetOptions
 
     spng_ihdr header{};
     Check(spng_get_ihdr(context.get(), &header));
-    const std::uint32_t cellHeight = options.Tall ? 2 * CellSide : CellSide;
-    if (header.width % CellSide != 0 || header.height % cellHeight != 0)
-        throw TSheetError("the sheet is " + std::to_string(header.width) + " x " +
-                          std::to_string(header.height) +
-                          " pixels, and a sheet's width must be a multiple of 8 and its height of " +
-                          std::to_string(cellHeight) + (options.Tall ? " (the 8 x 16 layout)" : ""));
-    // Both quotients are below 2^29, so their product cannot overflow; nor can the pixel count once
-    // the cells are within the limit and the limit within what memory can address.
-    const std::uint64_t cells = std::uint64_t{header.width / CellSide} * (header.height / CellSide);
-    if (cells > maxTiles || cells > std::numeric_limits<std::size_t>::max() / (64 * 8))
-        throw TSheetError("the sheet of " + std::to_string(header.width) + " x " +
-                          std::to_string(header.height) + " pixels holds " + std::to_string(cells) +
-                          " tiles, more than the " + std::to_string(maxTiles) + " that can be taken");
+    if (header.width % CellSide != 0 || header.height % CellSide != 0)
+        throw TSheetError("the sheet is " + SizeText(header) +
+                          ", and a sheet's width must be a multiple of 8 and its height of 8");
+    if (header.width / CellSide > MaxSheetColumns)
+        throw TSheetError("the sheet is " + SizeText(header) + ", wider than the " +
+                          std::to_string(MaxSheetColumns) + " cells of 8 pixels a row that a sheet may have");
+    // The limit is on tiles: all but one place of the last row of cells may be empty, and a row of
+    // the 8 x 16 layout holds two tiles a column. Both quotients are
+    // below 2^29, so their product cannot overflow; nor can the pixel count once the cells are within
+    // the limit and the limit within what memory can address.
+    const std::uint64_t columns = header.width / CellSide;
+    const std::uint64_t cells = columns * (header.height / CellSide);
+    if (cells > maxTiles + 2 * columns - 1 || cells > std::numeric_limits<std::size_t>::max() / (64 * 8))
+        throw TSheetError("the sheet of " + SizeText(header) + " has " + std::to_string(cells) +
+                          " cells of 8 x 8, more than a sheet of the " + std::to_string(maxTiles) +
+                          " tiles that can be taken has");
 
     std::size_t imageBytes = 0;
     Check(spng_decoded_image_size(context.get(), SPNG_FMT_RAW, &imageBytes));
@@ -243,15 +280,38 @@ TBytes ReadTileSheet(std::span<const std::uint8_t> pngBytes, const TSheetOptions
     spng_trns key{};
     const int keyStatus = spng_get_trns(context.get(), &key);
     if (keyStatus != SPNG_ECHUNKAVAIL) Check(keyStatus);
-    std::size_t recorded = 0;
-    const bool haveRecord = TryRecordedCount(context.get(), recorded);
+    const TRecords records = ReadRecords(context.get());
 
+    if (options.LayoutGiven && records.Tall && *records.Tall != options.Tall)
+        throw TSheetError("the sheet records that it was written in " + LayoutText(*records.Tall) + ", and " +
+                          LayoutText(options.Tall) + " was asked for");
+    const bool tall = options.LayoutGiven ? options.Tall : records.Tall.value_or(options.Tall);
+    if (tall && header.height % (2 * CellSide) != 0)
+        throw TSheetError(
+            "the sheet is " + SizeText(header) +
+            ", and a sheet's width must be a multiple of 8 and its height of 16 (the 8 x 16 layout)");
+    if (records.Columns && *records.Columns != columns)
+        throw TSheetError("the sheet records " + std::to_string(*records.Columns) +
+                          " cells a row, and it is " + std::to_string(columns) +
+                          " cells wide: a sheet whose width changed gives its tiles in another order");
+
+    const std::uint32_t noTile = records.NoTile.value_or(NoTileColorOf(options.Palette));
     const TSamples samples(image, header, channels);
     const TColorGrid grid =
         header.color_type == SPNG_COLOR_TYPE_INDEXED
             ? IndexedColors(samples, header.width, header.height)
-            : MatchedColors(samples, header, keyStatus == 0 ? &key : nullptr, options.Palette);
-    TBytes tiles = TilesOfGrid(grid, options.Tall);
-    tiles.resize(TilesTaken(tiles, recorded, haveRecord) * PackedFormat::TileBytes);
-    return tiles;
+            : MatchedColors(samples, header, keyStatus == 0 ? &key : nullptr, options.Palette, noTile);
+    const std::string noTileText =
+        header.color_type == SPNG_COLOR_TYPE_INDEXED ? "palette index 4" : ColorText(noTile);
+    const TGridTiles found = TilesOnGrid(grid, tall, noTileText);
+    std::size_t count = found.Count;
+    if (!found.AnyWithout && records.Tiles) count = TilesOfUnmarkedSheet(grid, tall, *records.Tiles);
+    if (found.AnyWithout && records.Tiles && *records.Tiles != count)
+        throw TSheetError("the sheet records " + std::to_string(*records.Tiles) +
+                          " tiles, and its cells show " + std::to_string(count) + " before those in " +
+                          noTileText + ", the colour of cells without a tile");
+    if (count > maxTiles)
+        throw TSheetError("the sheet holds " + std::to_string(count) + " tiles, more than the " +
+                          std::to_string(maxTiles) + " that can be taken");
+    return TilesOfGrid(grid, tall, count);
 }

@@ -1,7 +1,9 @@
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "PackedFormat.h"
 #include "PngSheet.h"
@@ -10,12 +12,13 @@
 
 namespace {
 
-// Four pixels a byte, the leftmost in the high bits, as a PNG of 2 bits a pixel keeps its rows.
-TBytes PackedRows(const TColorGrid& grid) {
-    const std::size_t rowBytes = grid.Width / 4;
+// bits pixels a byte, the leftmost in the high bits, as an indexed PNG keeps its rows.
+TBytes PackedRows(const TColorGrid& grid, unsigned bits) {
+    const std::size_t perByte = 8 / bits;
+    const std::size_t rowBytes = grid.Width / perByte;
     TBytes rows(rowBytes * grid.Height, 0);
     for (std::size_t i = 0; i < grid.Colors.size(); ++i)
-        rows[i / 4] |= static_cast<std::uint8_t>(grid.Colors[i] << (6 - 2 * (i % 4)));
+        rows[i / perByte] |= static_cast<std::uint8_t>(grid.Colors[i] << (8 - bits - bits * (i % perByte)));
     return rows;
 }
 
@@ -35,7 +38,12 @@ TBytes WriteTileSheet(std::span<const std::uint8_t> planarTiles, const TSheetOpt
         throw TSheetError(std::to_string(tiles) + " tiles are too many for one sheet");
 
     const TColorGrid grid = GridOfTiles(planarTiles, options.Columns, options.Tall);
-    TBytes rows = PackedRows(grid);
+    // The places without a tile take a fifth palette entry, which needs 4 bits a pixel; a sheet whose
+    // tiles fill every place stays at 2 bits.
+    const bool anyWithout = tiles < std::size_t{grid.Width / CellSide} * (grid.Height / CellSide);
+    const unsigned bits = anyWithout ? 4 : 2;
+    TBytes rows = PackedRows(grid, bits);
+    const std::uint32_t noTile = NoTileColorOf(options.Palette);
 
     const TSpngContext context(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!context) throw TSheetError("cannot write the sheet: out of memory");
@@ -44,27 +52,36 @@ TBytes WriteTileSheet(std::span<const std::uint8_t> planarTiles, const TSheetOpt
     spng_ihdr header{};
     header.width = grid.Width;
     header.height = grid.Height;
-    header.bit_depth = 2;
+    header.bit_depth = static_cast<std::uint8_t>(bits);
     header.color_type = SPNG_COLOR_TYPE_INDEXED;
     Check(spng_set_ihdr(context.get(), &header), "header");
 
     spng_plte palette{};
-    palette.n_entries = 4;
-    for (std::size_t c = 0; c < 4; ++c) {
-        const std::uint32_t rgb = options.Palette[c];
+    palette.n_entries = anyWithout ? 5 : 4;
+    for (std::size_t c = 0; c < palette.n_entries; ++c) {
+        const std::uint32_t rgb = c < 4 ? options.Palette[c] : noTile;
         palette.entries[c].red = static_cast<std::uint8_t>(rgb >> 16);
         palette.entries[c].green = static_cast<std::uint8_t>(rgb >> 8);
         palette.entries[c].blue = static_cast<std::uint8_t>(rgb);
     }
     Check(spng_set_plte(context.get(), &palette), "palette");
 
-    std::string count = std::to_string(tiles);
-    spng_text text{};
-    std::memcpy(text.keyword, TileCountKeyword, sizeof TileCountKeyword);
-    text.type = SPNG_TEXT;
-    text.length = count.size();
-    text.text = count.data();
-    Check(spng_set_text(context.get(), &text, 1), "tile count");
+    // What the reader needs to take the sheet as it was written, whatever paint program saves it
+    // again: those that keep text chunks keep these; the pixels say the rest.
+    const std::pair<const char*, std::string> records[] = {
+        {TileCountKeyword, std::to_string(tiles)},
+        {LayoutKeyword, options.Tall ? "8x16" : "8x8"},
+        {ColumnsKeyword, std::to_string(options.Columns)},
+        {NoTileKeyword, ColorText(noTile)},
+    };
+    std::array<spng_text, std::size(records)> texts{};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::strncpy(texts[i].keyword, records[i].first, sizeof texts[i].keyword - 1);
+        texts[i].type = SPNG_TEXT;
+        texts[i].length = records[i].second.size();
+        texts[i].text = const_cast<char*>(records[i].second.c_str());
+    }
+    Check(spng_set_text(context.get(), texts.data(), static_cast<std::uint32_t>(texts.size())), "records");
 
     Check(spng_encode_image(context.get(), rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE),
           "image");

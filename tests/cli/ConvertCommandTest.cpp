@@ -50,6 +50,27 @@ TEST_F(ConvertCommand, SheetsGiveBackTheirTilesAndTheirCount) {
                                  fromTiles.Err.substr(fromTiles.Err.find(" in ") + 4));
 }
 
+// The limit is on tiles: a sheet whose last row is mostly empty reads back, and one written in
+// 8 x 16 reads back in it without being told.
+TEST_F(ConvertCommand, EverySheetItWritesReadsBack) {
+    const struct {
+        std::size_t Tiles;
+        std::vector<std::string> Options;
+    } cases[] = {{4096, {"--columns", "17"}},
+                 {32, {"--columns", "3000", "--layout", "8x16"}},
+                 {33, {"--layout", "8x16"}}};
+    for (const auto& c : cases) {
+        WriteFile(Dir / "t.chr", NumberedTiles(c.Tiles));
+        std::vector<std::string> args = {"convert", (Dir / "t.chr").string(), (Dir / "s.png").string()};
+        args.insert(args.end(), c.Options.begin(), c.Options.end());
+        const TRun sheet = RunCli(args);
+        ASSERT_EQ(sheet.Status, 0) << c.Tiles << ": " << sheet.Err;
+        const TRun back = RunCli({"convert", (Dir / "s.png").string(), "-", "--to", "chr"});
+        EXPECT_EQ(back.Status, 0) << c.Tiles << ": " << back.Err;
+        EXPECT_EQ(AsBytes(back.Out), NumberedTiles(c.Tiles)) << c.Tiles;
+    }
+}
+
 TEST_F(ConvertCommand, RefusalsSayWhatAndWriteNothing) {
     WriteFile(Dir / "t.chr", NumberedTiles(2));
     WriteFile(Dir / "4097.chr", NumberedTiles(4097));
@@ -58,6 +79,23 @@ TEST_F(ConvertCommand, RefusalsSayWhatAndWriteNothing) {
     TBytes corrupt = WriteTileSheet(NumberedTiles(2), {});
     corrupt.resize(40);
     WriteFile(Dir / "cut.png", corrupt);
+    // A sheet whose signature a transfer damaged: line ends changed either way, or a top bit cleared.
+    const TBytes good = WriteTileSheet(NumberedTiles(2), {});
+    const auto damaged = [&](const std::string& from, const std::string& to) {
+        std::string text = AsText(good);
+        for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+            text.replace(at, from.size(), to);
+        return AsBytes(text);
+    };
+    WriteFile(Dir / "lf.png", damaged("\r\n", "\n"));
+    WriteFile(Dir / "crlf.png", damaged("\n", "\r\n"));
+    TBytes sevenBit = good;
+    sevenBit[0] &= 0x7F;
+    WriteFile(Dir / "7bit.png", sevenBit);
+    WriteFile(Dir / "tiles.png", NumberedTiles(2));
+    TSheetOptions tall;
+    tall.Tall = true;
+    WriteFile(Dir / "tall.png", WriteTileSheet(NumberedTiles(4), tall));
     const fs::path out = Dir / "out.bin";
     const std::string tiles = (Dir / "t.chr").string();
     const struct {
@@ -98,6 +136,50 @@ TEST_F(ConvertCommand, RefusalsSayWhatAndWriteNothing) {
          "",
          1,
          "zedrin: '" + (Dir / "cut.png").string() + "': "},
+        {"tiles to tiles",
+         {"convert", tiles, out.string(), "--to", "chr"},
+         "",
+         2,
+         "zedrin: '" + tiles +
+             "' holds planar tiles, and so would the output: convert turns tiles into a sheet "
+             "and a sheet into tiles"},
+        {"empty palette",
+         {"convert", tiles, out.string(), "--to", "png", "--palette", ""},
+         "",
+         2,
+         "zedrin: invalid palette ''"},
+        {"another layout than the sheet records",
+         {"compress", (Dir / "tall.png").string(), "-o", out.string(), "--layout", "8x8"},
+         "",
+         1,
+         "zedrin: '" + (Dir / "tall.png").string() +
+             "': the sheet records that it was written in the 8 x 16 layout, and the 8 x 8 layout was asked "
+             "for\n"},
+        {"line ends made LF",
+         {"convert", (Dir / "lf.png").string(), out.string(), "--to", "chr"},
+         "",
+         1,
+         "zedrin: '" + (Dir / "lf.png").string() +
+             "' does not begin with the PNG signature: its line ends changed, as a transfer in text mode "
+             "changes them; copy it again as a binary file\n"},
+        {"line ends made CRLF",
+         {"convert", (Dir / "crlf.png").string(), out.string(), "--to", "chr"},
+         "",
+         1,
+         "zedrin: '" + (Dir / "crlf.png").string() +
+             "' does not begin with the PNG signature: its line ends"},
+        {"a top bit cleared",
+         {"compress", (Dir / "7bit.png").string(), "-o", out.string()},
+         "",
+         1,
+         "zedrin: '" + (Dir / "7bit.png").string() +
+             "' does not begin with the PNG signature: its first byte lost its top bit"},
+        {"named as a PNG, holding tiles",
+         {"convert", (Dir / "tiles.png").string(), out.string(), "--to", "png"},
+         "",
+         1,
+         "zedrin: '" + (Dir / "tiles.png").string() +
+             "' does not begin with the PNG signature, so it is no PNG; nor is it taken as planar tiles\n"},
         {"too many tiles in a sheet to pack",
          {"compress", (Dir / "256.png").string(), "-o", out.string()},
          "",

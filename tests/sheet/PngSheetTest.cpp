@@ -335,7 +335,13 @@ TEST(PngSheet, RefusesWhatIsNoSheetSayingWhatAndWhere) {
         {"index 4",
          withPixel(ImageOf(grid, Indexed, 8, Greys), 13, 2, {4}),
          {},
-         "pixel (13, 2) has palette index 4, and a sheet's colours are the indices 0 to 3"},
+         "the 8 x 8 cell at column 1, row 0 (pixel (8, 0) at its top left) mixes palette index 4, the colour "
+         "of cells without a tile, with the colours of tiles"},
+        {"index 5",
+         withPixel(ImageOf(grid, Indexed, 8, Greys), 13, 2, {5}),
+         {},
+         "pixel (13, 2) has palette index 5, and a sheet's colours are the indices 0 to 3, and 4 for cells "
+         "without a tile"},
         {"index 15 of 4 bits, interlaced",
          withPixel(ImageOf(grid, Indexed, 4, Greys, true), 0, 15, {15}),
          {},
@@ -411,13 +417,14 @@ TEST(PngSheet, RefusesWhatIsNoSheetSayingWhatAndWhere) {
         {"huge",
          HeaderOnly(0x7FFFFFF8, 0x7FFFFFF8),
          {},
-         "the sheet of 2147483640 x 2147483640 pixels holds 72057593501057025 tiles, more than the 4096 that "
-         "can "
-         "be taken"},
-        {"one row of tiles too many",
-         HeaderOnly(512, 520),
+         "the sheet is 2147483640 x 2147483640 pixels, wider than the 4096 cells of 8 pixels a row that a "
+         "sheet may have"},
+        {"more cells than a sheet of the most tiles has",
+         HeaderOnly(512, 528),
          {},
-         "the sheet of 512 x 520 pixels holds 4160 tiles, more than the 4096 that can be taken"},
+         "the sheet of 512 x 528 pixels has 4224 cells of 8 x 8, more than a sheet of the 4096 tiles that "
+         "can "
+         "be taken has"},
     };
     for (const auto& c : cases) {
         const std::string message = ReadError(c.Png, c.Options);
@@ -428,8 +435,7 @@ TEST(PngSheet, RefusesWhatIsNoSheetSayingWhatAndWhere) {
 TEST(PngSheet, TakesAsManyTilesAsTheLimitAndNoMore) {
     const TBytes png = Encode(ImageOf(PatternGrid(512, 512), Indexed, 2, Greys));
     EXPECT_EQ(ReadTileSheet(png, {}, 4096).size(), 4096u * 16);
-    EXPECT_EQ(ReadError(png, {}, 4095),
-              "the sheet of 512 x 512 pixels holds 4096 tiles, more than the 4095 that can be taken");
+    EXPECT_EQ(ReadError(png, {}, 4095), "the sheet holds 4096 tiles, more than the 4095 that can be taken");
 }
 
 // The sheet's record of its tile count is taken when it fits the sheet, and a tile drawn past it too.
@@ -487,7 +493,8 @@ std::uint32_t RgbAt(const TSheetPixels& sheet, std::size_t x, std::size_t y) {
     return std::uint32_t{at[0]} << 16 | std::uint32_t{at[1]} << 8 | at[2];
 }
 
-TEST(PngSheet, WritesAnIndexedSheetOfTwoBitsWithTheFourColors) {
+// With places left without a tile, 4 bits a pixel and a fifth entry for them.
+TEST(PngSheet, WritesAnIndexedSheetWithTheFourColorsAndOneForNoTile) {
     // Five tiles, each of one colour but its pixel (1, 0), which has colour 3.
     TBytes tiles(5 * 16, 0);
     for (std::size_t t = 0; t < 5; ++t) {
@@ -514,21 +521,22 @@ TEST(PngSheet, WritesAnIndexedSheetOfTwoBitsWithTheFourColors) {
         options.Tall = c.Tall;
         const TSheetPixels sheet = Decoded(WriteTileSheet(tiles, options));
         EXPECT_EQ(sheet.Header.color_type, Indexed);
-        EXPECT_EQ(sheet.Header.bit_depth, 2);
+        EXPECT_EQ(sheet.Header.bit_depth, 4);
         EXPECT_EQ(sheet.Header.width, c.Width);
         EXPECT_EQ(sheet.Header.height, c.Height);
-        ASSERT_EQ(sheet.Palette.n_entries, 4u);
-        for (std::size_t i = 0; i < 4; ++i) {
+        ASSERT_EQ(sheet.Palette.n_entries, 5u);
+        const std::uint32_t noTile = NoTileColorOf(Custom);
+        for (std::size_t i = 0; i < 5; ++i) {
             const spng_plte_entry& entry = sheet.Palette.entries[i];
             EXPECT_EQ(std::uint32_t{entry.red} << 16 | std::uint32_t{entry.green} << 8 | entry.blue,
-                      Custom[i]);
+                      i < 4 ? Custom[i] : noTile);
         }
         for (std::size_t cell = 0; cell < c.Corners.size(); ++cell) {
             const auto [x, y] = c.Corners[cell];
             const bool empty = cell >= 5;
-            EXPECT_EQ(RgbAt(sheet, x, y), Custom[empty ? 0 : cell % 3]) << c.Tall << " " << cell;
-            EXPECT_EQ(RgbAt(sheet, x + 1, y), Custom[empty ? 0 : 3]) << c.Tall << " " << cell;
-            EXPECT_EQ(RgbAt(sheet, x + 7, y + 7), Custom[empty ? 0 : cell % 3]) << c.Tall << " " << cell;
+            EXPECT_EQ(RgbAt(sheet, x, y), empty ? noTile : Custom[cell % 3]) << c.Tall << " " << cell;
+            EXPECT_EQ(RgbAt(sheet, x + 1, y), empty ? noTile : Custom[3]) << c.Tall << " " << cell;
+            EXPECT_EQ(RgbAt(sheet, x + 7, y + 7), empty ? noTile : Custom[cell % 3]) << c.Tall << " " << cell;
         }
     }
 }
@@ -563,6 +571,107 @@ TEST(PngSheet, ASheetReadsBackAsTheTilesItWasWrittenFrom) {
         EXPECT_EQ(ReadTileSheet(png, options, 4096), tiles) << c.Tiles << " on " << c.Columns;
         EXPECT_EQ(WriteTileSheet(tiles, options), png) << "the same tiles give the same file";
     }
+}
+
+// What a paint program keeps of a sheet when it saves it again: the pixels alone, as RGB or as
+// palette indices, with no text chunk.
+TBytes ResavedWithoutRecords(const TBytes& png, bool asRgb, const TPalette& palette) {
+    const TSheetPixels sheet = Decoded(png);
+    TImage image;
+    image.Width = sheet.Header.width;
+    image.Height = sheet.Header.height;
+    image.ColorType = asRgb ? Rgb : Indexed;
+    const std::uint32_t noTile = NoTileColorOf(palette);
+    for (std::size_t i = 0; i < sheet.Rgb.size(); i += 3) {
+        const std::uint32_t rgb =
+            std::uint32_t{sheet.Rgb[i]} << 16 | std::uint32_t{sheet.Rgb[i + 1]} << 8 | sheet.Rgb[i + 2];
+        if (asRgb) {
+            image.Samples.insert(image.Samples.end(), {sheet.Rgb[i], sheet.Rgb[i + 1], sheet.Rgb[i + 2]});
+            continue;
+        }
+        const auto at = std::find(palette.begin(), palette.end(), rgb);
+        image.Samples.push_back(at == palette.end() ? (rgb == noTile ? 4 : 99)
+                                                    : static_cast<std::uint32_t>(at - palette.begin()));
+    }
+    return Encode(image);
+}
+
+TEST(PngSheet, TheCellsWithoutATileKeepTheCountWhenTheRecordsAreLost) {
+    const struct {
+        std::size_t Tiles;
+        unsigned Columns;
+        bool Tall;
+        TPalette Palette;
+    } cases[] = {
+        {13, 16, false, Greys}, {100, 16, false, Custom}, {255, 16, false, Greys}, {33, 4, true, Greys}};
+    for (const auto& c : cases) {
+        TSheetOptions options;
+        options.Palette = c.Palette;
+        options.Columns = c.Columns;
+        options.Tall = c.Tall;
+        const TBytes tiles = RandomTiles(c.Tiles, static_cast<unsigned>(c.Tiles));
+        const TBytes png = WriteTileSheet(tiles, options);
+        // Without its records a sheet cannot say its layout: the reader is told it, as the user would.
+        options.LayoutGiven = true;
+        for (const bool asRgb : {false, true})
+            EXPECT_EQ(ReadTileSheet(ResavedWithoutRecords(png, asRgb, c.Palette), options, 4096), tiles)
+                << c.Tiles << (asRgb ? " as RGB" : " as indices");
+    }
+}
+
+TEST(PngSheet, FollowsTheRecordedLayoutAndRefusesAnotherOne) {
+    const TBytes tiles = RandomTiles(20, 4);
+    TSheetOptions tall;
+    tall.Tall = true;
+    const TBytes png = WriteTileSheet(tiles, tall);
+    EXPECT_EQ(ReadTileSheet(png, {}, 4096), tiles);
+    TSheetOptions square;
+    square.LayoutGiven = true;
+    EXPECT_EQ(
+        ReadError(png, square),
+        "the sheet records that it was written in the 8 x 16 layout, and the 8 x 8 layout was asked for");
+    tall.LayoutGiven = true;
+    EXPECT_EQ(ReadTileSheet(png, tall, 4096), tiles);
+}
+
+TEST(PngSheet, RefusesCellsWithoutATileWhereTheyCannotBe) {
+    // 13 tiles on 16 columns: cells 13 to 15 hold none.
+    const TBytes png = WriteTileSheet(RandomTiles(13, 1), {});
+    const TSheetPixels sheet = Decoded(png);
+    const std::uint32_t noTile = NoTileColorOf(Greys);
+    const auto rgbImage = [&](auto&& paint, std::optional<std::string> count) {
+        TImage image;
+        image.Width = sheet.Header.width;
+        image.Height = sheet.Header.height;
+        image.ColorType = Rgb;
+        image.TileCount = count;
+        for (std::uint32_t y = 0; y < image.Height; ++y)
+            for (std::uint32_t x = 0; x < image.Width; ++x) {
+                const std::uint32_t rgb = paint(x, y, RgbAt(sheet, x, y));
+                image.Samples.insert(image.Samples.end(), {rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF});
+            }
+        return Encode(image);
+    };
+    const auto same = [](std::uint32_t, std::uint32_t, std::uint32_t rgb) { return rgb; };
+    EXPECT_EQ(ReadTileSheet(rgbImage(same, std::nullopt), {}, 4096).size(), 13u * 16);
+    EXPECT_EQ(
+        ReadError(rgbImage([&](std::uint32_t x, std::uint32_t y,
+                               std::uint32_t rgb) { return x == 110 && y == 3 ? 0x555555 : rgb; },
+                           std::nullopt)),
+        "the 8 x 8 cell at column 13, row 0 (pixel (104, 0) at its top left) mixes #FF00FF, the colour of "
+        "cells without a tile, with the colours of tiles; paint it wholly in one or the other");
+    EXPECT_EQ(ReadError(rgbImage([&](std::uint32_t x, std::uint32_t,
+                                     std::uint32_t rgb) { return x >= 16 && x < 24 ? noTile : rgb; },
+                                 std::nullopt)),
+              "the 8 x 8 cell at column 2, row 0 (pixel (16, 0) at its top left) is in #FF00FF, the colour "
+              "of cells "
+              "without a tile, yet a tile follows it in the 8 x 8 cell at column 3, row 0 (pixel (24, 0) at "
+              "its top "
+              "left)");
+    EXPECT_EQ(
+        ReadError(rgbImage(same, "12")),
+        "the sheet records 12 tiles, and its cells show 13 before those in #FF00FF, the colour of cells "
+        "without a tile");
 }
 
 TEST(PngSheet, RefusesToWriteAColumnCountOutOfRange) {
