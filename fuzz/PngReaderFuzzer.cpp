@@ -71,9 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZEDRIN_CHECK(tiles.size() <= MaxTiles * PackedFormat::TileBytes);
     // Taken, so the header is whole and where it must be: its width and height give the cells.
     const std::uint64_t cells = std::uint64_t{BigEndian(&png[16]) / 8} * (BigEndian(&png[20]) / 8);
-    ZEDRIN_CHECK(tiles.size() / PackedFormat::TileBytes <= cells);
+    const std::size_t taken = tiles.size() / PackedFormat::TileBytes;
+    ZEDRIN_CHECK(taken <= cells);
     TBytes unused;
-    ZEDRIN_CHECK(Refused(png, options, static_cast<std::size_t>(cells - 1), unused));
+    if (taken != 0) ZEDRIN_CHECK(Refused(png, options, taken - 1, unused));
 
     const TBytes sheet = WriteTileSheet(tiles, options);
     TBytes again;
