@@ -86,6 +86,41 @@ void WriteOutput(const std::string& output, const std::uint8_t* data, std::size_
     }
 }
 
+void WriteOutputs(const std::vector<TOutputData>& outputs, std::FILE* stdOut) {
+    const auto toStandardOutput = [](const TOutputData& output) {
+        return output.Output == "-" || IsStandardOutput(output.Output);
+    };
+    std::vector<std::unique_ptr<TFileReplacement>> prepared;
+    std::string current;
+    try {
+        for (const TOutputData& output : outputs) {
+            if (toStandardOutput(output)) continue;
+            current = output.Output;
+            prepared.push_back(std::make_unique<TFileReplacement>(output.Output));
+            prepared.back()->Write(output.Data.data(), output.Data.size());
+        }
+        std::size_t next = 0;
+        for (const TOutputData& output : outputs) {
+            if (toStandardOutput(output)) continue;
+            current = output.Output;
+            prepared[next++]->Commit();
+        }
+    } catch (const TReplaceError& error) {
+        throw ReplaceFailure(current, error);
+    }
+    for (const TOutputData& output : outputs)
+        if (toStandardOutput(output)) WriteOutput("-", output.Data.data(), output.Data.size(), stdOut);
+}
+
+void RefuseOneFileTwice(const std::string& first, const std::string& second, const char* what) {
+    if (first == "-" || second == "-") return;
+    std::error_code error;
+    const bool same = first == second || fs::equivalent(first, second, error) ||
+                      fs::weakly_canonical(fs::absolute(first, error), error) ==
+                          fs::weakly_canonical(fs::absolute(second, error), error);
+    if (same) throw TCliError(ExitUsage, std::string(what) + " cannot both go to " + Quoted(second));
+}
+
 TCliError ReplaceFailure(const std::string& target, const TReplaceError& error) {
     const char* action = error.Stage == TReplaceError::Creating ? "cannot create " : "cannot write ";
     return TCliError(ExitFileError, action + Quoted(target) + ": " + error.what());

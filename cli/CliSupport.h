@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -62,6 +63,20 @@ void RefuseOutputOntoInput(const std::string& input, const std::string& output);
 // Writes data to output ("-" is standard output). A regular file is written beside its final
 // name and moved over it only when whole, so a failed write never leaves the user a cut file.
 void WriteOutput(const std::string& output, const std::uint8_t* data, std::size_t size, std::FILE* stdOut);
+
+// One output of a run: where it goes, as WriteOutput takes it, and its whole content.
+struct TOutputData {
+    std::string Output;
+    std::span<const std::uint8_t> Data;
+};
+
+// Writes every output as WriteOutput does, but each file's new content whole beside it before any
+// of them replaces its file, so that a failure of one leaves every file as it was. Standard output
+// is written last.
+void WriteOutputs(const std::vector<TOutputData>& outputs, std::FILE* stdOut);
+
+// Refuses, as wrong usage, two outputs of a run that are one file under two names.
+void RefuseOneFileTwice(const std::string& first, const std::string& second, const char* what);
 
 class TReplaceError;
 // The error that ends a command whose output could not replace target, in the words of both.

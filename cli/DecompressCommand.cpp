@@ -76,34 +76,6 @@ private:
     bool InFolder;
 };
 
-// The read window of every offset, found in one pass over the input, so that a stream is read
-// once and no further than the last window. An offset whose window is missing lies at or past the
-// input's end.
-std::map<std::int32_t, TBytes> ReadWindows(TInputFile& input, const std::set<std::int32_t>& offsets) {
-    std::map<std::int32_t, TBytes> windows;
-    TBytes buffer;  // the input from bufferStart up to its position
-    std::uint64_t bufferStart = 0;
-    for (const std::int32_t offset : offsets) {
-        const auto at = static_cast<std::uint64_t>(offset);
-        const std::uint64_t end = bufferStart + buffer.size();
-        if (at >= end) {
-            buffer.clear();
-            bufferStart = end + input.Skip(at - end);
-            if (bufferStart < at) break;
-        } else {
-            buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(at - bufferStart));
-            bufferStart = at;
-        }
-        if (buffer.size() < PackedFormat::ReadWindowBytes) {
-            const TBytes more = input.Read(PackedFormat::ReadWindowBytes - buffer.size());
-            buffer.insert(buffer.end(), more.begin(), more.end());
-        }
-        if (buffer.empty()) break;
-        windows.emplace(offset, buffer);
-    }
-    return windows;
-}
-
 void WriteOne(const TDecompressArgs& args, const TInputFile& input, std::int32_t offset, const TBytes& window,
               const TOutputNames& tileNames, const std::optional<TOutputNames>& sheetNames, bool batch,
               TCliStreams streams) {
@@ -115,13 +87,15 @@ void WriteOne(const TDecompressArgs& args, const TInputFile& input, std::int32_t
         RefuseOutputOntoInput(args.Image, sheetOut);
         if (sheetOut == "-" && tilesOut == "-")
             throw TCliError(ExitUsage, "the tiles and the sheet cannot both go to standard output");
+        RefuseOneFileTwice(tilesOut, sheetOut, "the tiles and the sheet");
     }
 
     const TDecodedStream decoded = DecodeFresh(window);
     TBytes sheet;
     if (sheetNames) sheet = WriteTileSheet(decoded.Tiles, SheetOptionsOf(args.SheetArgs));
-    WriteOutput(tilesOut, decoded.Tiles.data(), decoded.Tiles.size(), streams.Out);
-    if (sheetNames) WriteOutput(sheetOut, sheet.data(), sheet.size(), streams.Out);
+    std::vector<TOutputData> outputs = {{tilesOut, decoded.Tiles}};
+    if (sheetNames) outputs.push_back({sheetOut, sheet});
+    WriteOutputs(outputs, streams.Out);
 
     if (decoded.PastEnd != 0) {
         const std::string where = batch ? " at $" + IntToHex(static_cast<std::uint32_t>(offset), 6) : "";
@@ -166,7 +140,8 @@ int RunDecompress(TDecompressArgs& args, TCliStreams streams) {
                                                   " (" + std::to_string(inputSize) + " bytes)");
             WriteOne(args, input, *offsets[i].Offset, window->second, tileNames, sheetNames, batch, streams);
         } catch (const TCliError& error) {
-            if (!batch) throw;
+            // Wrong usage is the same for every offset: the batch ends at once.
+            if (!batch || error.Status == ExitUsage) throw;
             fail(error);
         } catch (const TSheetError& error) {
             fail(TCliError(ExitBadInput, "cannot make the sheet: " + std::string(error.what())));

@@ -3,6 +3,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 
 #include "BreakReason.h"
 #include "InputFile.h"
@@ -87,23 +88,22 @@ int RunInfo(TInfoArgs& args, TCliStreams streams) {
     const std::vector<TOffsetArgument> offsets = ParseOffsetArguments(args.Offsets);
     const bool batch = offsets.size() > 1;
 
-    // Enough of the image for the read window of the last offset; a stream never reaches further.
-    std::int32_t last = 0;
-    for (const TOffsetArgument& offset : offsets) last = std::max(last, offset.Offset.value_or(0));
+    std::set<std::int32_t> valid;
+    for (const TOffsetArgument& offset : offsets)
+        if (offset.Offset) valid.insert(*offset.Offset);
     TInputFile input(args.Image, streams.In);
-    // An offset beyond what was read lies beyond the end of the image, which is then all read.
-    const TBytes image = input.Read(static_cast<std::uint64_t>(last) + PackedFormat::ReadWindowBytes);
+    // Only the read window of each offset is kept: a stream never reaches further.
+    const std::map<std::int32_t, TBytes> windows = ReadWindows(input, valid);
+    const std::uint64_t inputSize = input.Size().value_or(input.Position());
 
     int status = ExitDone;
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         try {
             if (!offsets[i].Offset) throw TCliError(ExitBadInput, offsets[i].Fault);
-            const auto offset = static_cast<std::uint64_t>(*offsets[i].Offset);
-            if (offset >= image.size())
-                throw TCliError(ExitBadInput,
-                                OffsetOutsideText(offsets[i].Text, input.Title(), image.size()));
-            const TStreamInfo info = Inspect(
-                *offsets[i].Offset, std::span<const std::uint8_t>(image).subspan(offset), args.MinTiles);
+            const auto window = windows.find(*offsets[i].Offset);
+            if (window == windows.end())
+                throw TCliError(ExitBadInput, OffsetOutsideText(offsets[i].Text, input.Title(), inputSize));
+            const TStreamInfo info = Inspect(*offsets[i].Offset, window->second, args.MinTiles);
             if (args.Json)
                 PrintJson(info, args.MinTiles, streams.Out);
             else

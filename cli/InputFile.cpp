@@ -115,6 +115,29 @@ TBytes ReadBounded(TInputFile& input, std::uint64_t limit, bool& tooBig) {
     return bytes;
 }
 
+namespace {
+
+// Reads on into bytes until the stream they begin with ends within them, or the read window is
+// full, or the input ends. Each decoding says how many bytes the stream lacks when the rest reads
+// as 0, and those are asked for: often no more than it needs, so that a writer that keeps its end
+// open is not waited for once the stream has come whole. That guess can be too high, so after a
+// few rounds the rest of the window is read as before.
+void ReadToStreamEnd(TInputFile& input, TBytes& bytes) {
+    constexpr std::uint64_t window = PackedFormat::ReadWindowBytes;
+    constexpr int guesses = 16;
+    if (bytes.empty()) bytes = input.Read(1);
+    for (int round = 0; !bytes.empty() && bytes.size() < window; ++round) {
+        const std::uint32_t lacking = DecodeFresh(bytes).PastEnd;
+        if (lacking == 0) break;
+        const std::uint64_t ask = round < guesses ? lacking : window;
+        const TBytes more = input.Read(std::min<std::uint64_t>(ask, window - bytes.size()));
+        if (more.empty()) break;
+        bytes.insert(bytes.end(), more.begin(), more.end());
+    }
+}
+
+}  // namespace
+
 TBytes ReadStreamBytes(TInputFile& input, bool& goesOn) {
     constexpr std::uint64_t window = PackedFormat::ReadWindowBytes;
     goesOn = false;
@@ -123,15 +146,34 @@ TBytes ReadStreamBytes(TInputFile& input, bool& goesOn) {
         goesOn = left > window;
         return input.Read(std::min(left, window));
     }
-    // Each decoding says how many bytes the stream still lacks at least, read as 0; those are
-    // asked for and no more, until the stream ends within what has come.
-    TBytes bytes = input.Read(1);
-    while (!bytes.empty() && bytes.size() < window) {
-        const std::uint32_t lacking = DecodeFresh(bytes).PastEnd;
-        if (lacking == 0) break;
-        const TBytes more = input.Read(std::min<std::uint64_t>(lacking, window - bytes.size()));
-        if (more.empty()) break;
-        bytes.insert(bytes.end(), more.begin(), more.end());
-    }
+    TBytes bytes;
+    ReadToStreamEnd(input, bytes);
     return bytes;
+}
+
+std::map<std::int32_t, TBytes> ReadWindows(TInputFile& input, const std::set<std::int32_t>& offsets) {
+    std::map<std::int32_t, TBytes> windows;
+    TBytes buffer;  // the input from bufferStart up to its position
+    std::uint64_t bufferStart = 0;
+    for (const std::int32_t offset : offsets) {
+        const auto at = static_cast<std::uint64_t>(offset);
+        const std::uint64_t end = bufferStart + buffer.size();
+        if (at >= end) {
+            buffer.clear();
+            bufferStart = end + input.Skip(at - end);
+            if (bufferStart < at) break;
+        } else {
+            buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(at - bufferStart));
+            bufferStart = at;
+        }
+        if (!input.IsRegular() && offset == *offsets.rbegin()) {
+            ReadToStreamEnd(input, buffer);
+        } else if (buffer.size() < PackedFormat::ReadWindowBytes) {
+            const TBytes more = input.Read(PackedFormat::ReadWindowBytes - buffer.size());
+            buffer.insert(buffer.end(), more.begin(), more.end());
+        }
+        if (buffer.empty()) break;
+        windows.emplace(offset, buffer);
+    }
+    return windows;
 }

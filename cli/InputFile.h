@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "Bytes.h"
@@ -63,3 +65,8 @@ TBytes ReadBounded(TInputFile& input, std::uint64_t limit, bool& tooBig);
 // open is not waited for once the stream has come whole. goesOn tells whether a regular file holds
 // more bytes after the read window.
 TBytes ReadStreamBytes(TInputFile& input, bool& goesOn);
+
+// The read window of every offset, found in one pass over the input, so that a stream is read
+// once and no further than the last window, and what lies between is skipped, not kept. An offset
+// whose window is missing lies at or past the input's end.
+std::map<std::int32_t, TBytes> ReadWindows(TInputFile& input, const std::set<std::int32_t>& offsets);

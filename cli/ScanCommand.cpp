@@ -1,4 +1,5 @@
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -30,6 +31,9 @@ constexpr const char* ScanFooter =
     "\n"
     "--extract DIR writes each stream's tiles as DIR/<offset>.chr (and with --png a tile sheet\n"
     "DIR/<offset>.png); a file already there is left alone and nothing is written, unless --force.";
+
+// What scan reads into memory at most; images of the consoles concerned are a few MiB.
+constexpr std::uint64_t MaxScanBytes = std::uint64_t{512} << 20;
 
 // Below this the scan ends before a person would look at its progress.
 constexpr std::uint64_t ProgressBytes = 1 << 20;
@@ -80,6 +84,8 @@ std::vector<TExtracted> ExtractedFiles(const TScanArgs& args, const std::vector<
         }
         files.push_back({NameOf(fs::path(stem).replace_extension(".chr")), tiles});
     }
+    // --force replaces what is there, but never the image being scanned, under whatever name.
+    for (const TExtracted& file : files) RefuseOutputOntoInput(args.Image, file.Name);
     if (!args.Force) {
         for (const TExtracted& file : files) {
             std::error_code error;
@@ -125,9 +131,24 @@ void PrintList(const std::vector<TFoundStream>& found, bool json, std::FILE* out
 
 int RunScan(TScanArgs& args, TCliStreams streams) {
     TInputFile input(args.Image, streams.In);
-    const TBytes image = input.Read(UINT64_MAX);
-    const std::uint64_t from = RangeEnd(args.From, "--from", input, image.size(), 0);
-    const std::uint64_t to = RangeEnd(args.To, "--to", input, image.size(), image.size());
+    // A stream from --to on is not listed, so the image is needed only to one read window past it.
+    std::uint64_t limit = MaxScanBytes;
+    if (!args.To.empty())
+        limit = std::min<std::uint64_t>(
+            limit, static_cast<std::uint64_t>(ParseOffsetArgument(args.To)) + PackedFormat::ReadWindowBytes);
+    const auto tooLarge = [&] {
+        return TCliError(ExitBadInput, input.Title() + " is larger than the " + Plural(MaxScanBytes, "byte") +
+                                           " that scan takes into memory; give --to, or cut it into parts");
+    };
+    if (args.To.empty() && input.Size() && *input.Size() > limit) throw tooLarge();
+    TBytes image = input.Read(limit + 1);
+    if (image.size() > limit) {
+        if (args.To.empty()) throw tooLarge();
+        image.resize(static_cast<std::size_t>(limit));
+    }
+    const std::uint64_t size = input.Size().value_or(image.size());
+    const std::uint64_t from = RangeEnd(args.From, "--from", input, size, 0);
+    const std::uint64_t to = RangeEnd(args.To, "--to", input, size, image.size());
     if (from > to) throw TCliError(ExitBadInput, "--from " + args.From + " lies after --to " + args.To);
 
     const bool showProgress = image.size() > ProgressBytes && IsTerminal(streams.Err);

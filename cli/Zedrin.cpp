@@ -34,9 +34,24 @@ std::string AsClause(std::string message) {
 
 std::string UsageFault(const CLI::App& failed, const CLI::ParseError& error) {
     const std::string where = failed.get_parent() ? failed.get_name() + ": " : "";
+    // CLI11 keeps an operand given after "--" out of remaining() and names it in its message only.
+    const std::string unexpected = "The following argument was not expected: ";
+    const std::string message = error.what();
+    const std::string unexpectedMany = "The following arguments were not expected: ";
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) && failed.remaining().empty()) {
+        if (message.starts_with(unexpected))
+            return where + "one operand too many: '" + message.substr(unexpected.size()) + "'";
+        // The words come in the reversed order in which the parser was given them: the first is last.
+        if (message.starts_with(unexpectedMany))
+            return where + "one operand too many: '" + message.substr(message.find_last_of(' ') + 1) + "'";
+    }
     if (dynamic_cast<const CLI::ExtrasError*>(&error) && !failed.remaining().empty()) {
-        const std::string extra = failed.remaining().front();
-        if (extra.size() > 1 && extra[0] == '-') return where + "unknown option '" + extra + "'";
+        // After "--" every word is an operand, however it begins.
+        std::vector<std::string> extras = failed.remaining();
+        const bool afterEnd = extras.front() == "--";
+        if (afterEnd && extras.size() > 1) extras.erase(extras.begin());
+        const std::string extra = extras.front();
+        if (!afterEnd && extra.size() > 1 && extra[0] == '-') return where + "unknown option '" + extra + "'";
         return where + "one operand too many: '" + extra + "'";
     }
     return where + AsClause(error.what());

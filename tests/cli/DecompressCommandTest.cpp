@@ -161,6 +161,19 @@ TEST_F(DecompressCommand, FailuresNameTheFileAndWriteNothing) {
          {"decompress", image, "-o", out.string(), "-s"},
          2,
          "zedrin: decompress: --offset: 1 required OFFSET missing"},
+        {"an operand after --",
+         {"decompress", image, "-o", out.string(), "--", "extra"},
+         2,
+         "zedrin: decompress: one operand too many: 'extra'; try 'zedrin decompress --help'"},
+        {"tiles and sheet under one name",
+         {"decompress", image, "-o", out.string(), "--png", out.string()},
+         2,
+         "zedrin: the tiles and the sheet cannot both go to '" + out.string() + "'"},
+        {"tiles and sheet by one pattern",
+         {"decompress", image, "-s", "0", "-s", "1", "-o", (Dir / "{offset}.x").string(), "--png",
+          (Dir / "{offset}.x").string()},
+         2,
+         "zedrin: the tiles and the sheet cannot both go to '" + (Dir / "000000.x").string() + "'"},
         {"no command", {}, 2, "zedrin: no command given"},
         {"unknown command", {"explode"}, 2, "zedrin: unknown command 'explode'; try 'zedrin --help'"},
     };
@@ -175,6 +188,21 @@ TEST_F(DecompressCommand, FailuresNameTheFileAndWriteNothing) {
     }
     // No temporary file is left behind by a failed write.
     EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 3);
+}
+
+// A sheet that cannot be written leaves the tiles file as it was: nothing is replaced until every
+// output of the run is ready.
+TEST_F(DecompressCommand, AFailedSheetLeavesTheTilesAsTheyWere) {
+    const fs::path keep = Dir / "keep.chr";
+    const TBytes mine = {'m', 'i', 'n', 'e'};
+    WriteFile(keep, mine);
+    const TRun run = RunCli({"decompress", Image.string(), "-s", "$1A2B", "-o", keep.string(), "--png",
+                             (Dir / "no" / "x.png").string()});
+    EXPECT_EQ(run.Status, 3);
+    EXPECT_EQ(run.Err.rfind("zedrin: cannot create '" + (Dir / "no" / "x.png").string() + "'", 0), 0u)
+        << run.Err;
+    EXPECT_EQ(ReadFile(keep), mine);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 2) << "a file was left";
 }
 
 // A stream whose first row repeats the row before it: what it decodes to shows what PrevRow held.

@@ -1,6 +1,8 @@
 // How zedrin replaces the files it writes, tried as a user would try it: the real program under a
 // shell, with limits, links, permissions and signals.
 #include <sys/stat.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include <set>
@@ -137,6 +139,9 @@ TEST_F(ReplaceOutput, AnUnprivilegedUserCannotReplaceWhatItMayNotWrite) {
 TEST_F(ReplaceOutput, ASignalDuringTheWriteLeavesTheOldFileAndNoTemporaryOne) {
     if (!Available("strace") || Shell("strace -o /dev/null true") != 0)
         GTEST_SKIP() << "strace is not here, or may not trace";
+    // A shell cannot undo a signal ignored when it started (this test under "cmd &" has SIGINT
+    // ignored), so the shell and the program it runs start from the defaults here.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
     const fs::path out = Dir / "out.bin";
     for (const auto& [signal, status] :
          {std::pair{"INT", 130}, std::pair{"TERM", 143}, std::pair{"HUP", 129}}) {

@@ -211,9 +211,29 @@ TEST_F(ScanCommand, ExtractsTilesAndSheetsButReplacesAFileOnlyWithForce) {
     EXPECT_EQ(TBytes(sheet.begin(), sheet.begin() + 8),
               (TBytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
 
+    // The image itself is never among what --force replaces, under its own name or through a link.
+    fs::copy_file(path, out / "000000.chr");
+    fs::create_symlink(path, out / "000020.png");
+    fs::create_directories(Dir / "self");
+    fs::copy_file(path, Dir / "self" / "000020.chr");
+    for (const auto& [target, folder] :
+         {std::pair{(Dir / "self" / "000020.chr"), Dir / "self"}, std::pair{path, out}}) {
+        const TRun own = RunCli({"scan", target.string(), "--extract", folder.string(), "--png", "--force"});
+        EXPECT_EQ(own.Status, 3) << own.Err;
+        EXPECT_NE(own.Err.find("it is the input file"), std::string::npos) << own.Err;
+        EXPECT_EQ(ReadFile(target), image);
+    }
+
     const fs::path fresh = Dir / "fresh" / "folder";
     ASSERT_EQ(RunCli({"scan", path.string(), "--extract", fresh.string()}).Status, 0);
     EXPECT_EQ(ReadFile(fresh / "000020.chr"), stream.Tiles);
+}
+
+// --to bounds what is read: an endless input ends the scan all the same.
+TEST_F(ScanCommand, ReadsNoFurtherThanOneReadWindowPastTo) {
+    const TRun run = RunCli({"scan", "/dev/zero", "--to", "16"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out.rfind("16 offsets of '/dev/zero' scanned in ", 0), 0u) << run.Out;
 }
 
 }  // namespace
