@@ -16,8 +16,8 @@ protected:
     void SetUp() override {
         TempDirTest::SetUp();
         Image = Dir / "image.bin";
-        TBytes bytes(0x1A2B, 0x11);
-        bytes.insert(bytes.end(), Checkerboard.begin(), Checkerboard.end());
+        TBytes bytes(0x1A2B + Checkerboard.size(), 0x11);
+        std::copy(Checkerboard.begin(), Checkerboard.end(), bytes.begin() + 0x1A2B);
         WriteFile(Image, bytes);
     }
     fs::path Image;

@@ -1,10 +1,9 @@
 // How zedrin replaces the files it writes, tried as a user would try it: the real program under a
 // shell, with limits, links, permissions and signals.
 #include <sys/stat.h>
-
-#include <csignal>
 #include <unistd.h>
 
+#include <csignal>
 #include <set>
 
 #include "CliTestSupport.h"

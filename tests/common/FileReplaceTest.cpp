@@ -75,13 +75,16 @@ protected:
 };
 
 TEST_F(FileReplace, ReplacesWholeAndKeepsTheModeLeavingNothingBeside) {
-    const fs::path out = Dir / "out.bin";
-    WriteText(out, "old content, longer than the new");
-    ::chmod(out.c_str(), 0640);
-    ReplaceFileContent(out, "new", 3);
-    EXPECT_EQ(ReadText(out), "new");
-    EXPECT_EQ(ModeOf(out), 0640u);
-    EXPECT_EQ(NamesIn(Dir), std::set<std::string>{"out.bin"});
+    // The set-user-id, set-group-id and sticky bits are the mode too.
+    for (const mode_t mode : {0640, 04755, 02750, 01644}) {
+        const fs::path out = Dir / "out.bin";
+        WriteText(out, "old content, longer than the new");
+        ::chmod(out.c_str(), mode);
+        ReplaceFileContent(out, "new", 3);
+        EXPECT_EQ(ReadText(out), "new");
+        EXPECT_EQ(ModeOf(out), mode) << std::oct << mode;
+        EXPECT_EQ(NamesIn(Dir), std::set<std::string>{"out.bin"});
+    }
 }
 
 TEST_F(FileReplace, NewFileGetsTheDefaultMode) {
@@ -256,6 +259,8 @@ TEST_F(FileReplace, ASignalRemovesTheNewFileAndEndsTheProgramByThatSignal) {
         const fs::path out = Dir / "out.bin";
         WriteText(out, "old");
         const int status = InChild([&] {
+            // As a program started from a terminal has it, whatever this test was started with.
+            std::signal(signal, SIG_DFL);
             TFileReplacement replacement(out);
             replacement.Write("half of it", 10);
             ::raise(signal);
@@ -264,7 +269,53 @@ TEST_F(FileReplace, ASignalRemovesTheNewFileAndEndsTheProgramByThatSignal) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
         EXPECT_EQ(ReadText(out), "old") << signal;
         EXPECT_EQ(NamesIn(Dir), std::set<std::string>{"out.bin"}) << signal;
+
+        // A signal ignored from the start, as under nohup, stays ignored: the write goes on.
+        const int ignored = InChild([&] {
+            std::signal(signal, SIG_IGN);
+            TFileReplacement replacement(out);
+            replacement.Write("whole", 5);
+            ::raise(signal);
+            replacement.Commit();
+            return 0;
+        });
+        EXPECT_TRUE(WIFEXITED(ignored) && WEXITSTATUS(ignored) == 0) << signal << ": " << ignored;
+        EXPECT_EQ(ReadText(out), "whole") << signal;
+        EXPECT_EQ(NamesIn(Dir), std::set<std::string>{"out.bin"}) << signal;
     }
+}
+
+// What the replacing asks of the system, as strace sees it: the new file made only where no file
+// is (a file planted at its name is not written into), and flushed to disk before it is renamed.
+TEST_F(FileReplace, CreatesTheNewFileExclusivelyAndFlushesItBeforeTheRename) {
+    if (::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace is not here, or may not trace";
+    const fs::path out = Dir / "out.bin", trace = Dir / "trace.txt";
+    WriteText(out, "old");
+    const int status = InChild([&] {
+        const std::string command = "strace -f -o '" + trace.string() +
+                                    "' -e trace=openat,fsync,rename,renameat,renameat2 -p " +
+                                    std::to_string(::getpid()) + " &";
+        if (::system(command.c_str()) != 0) return 1;
+        ::sleep(1);  // until strace is attached
+        ReplaceFileContent(out, "new", 3);
+        ::sleep(1);  // until strace has written what it saw
+        return 0;
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string seen = ReadText(trace);
+    fs::remove(trace);
+    const std::size_t open = seen.find(".zedrin\"");
+    ASSERT_NE(open, std::string::npos) << seen;
+    const std::string openLine = seen.substr(open, seen.find('\n', open) - open);
+    EXPECT_NE(openLine.find("O_CREAT"), std::string::npos) << openLine;
+    EXPECT_NE(openLine.find("O_EXCL"), std::string::npos) << openLine;
+    const std::string fd = openLine.substr(openLine.rfind("= ") + 2);
+    const std::size_t fsync = seen.find("fsync(" + fd + ")", open);
+    const std::size_t rename = seen.find("rename", open);
+    EXPECT_NE(fsync, std::string::npos) << seen;
+    EXPECT_LT(fsync, rename) << seen;
+    EXPECT_EQ(ReadText(out), "new");
 }
 
 TEST_F(FileReplace, StandardOutputIsKnownByItsFileNotItsName) {

@@ -105,6 +105,9 @@ const TRuleCase RuleCases[] = {
     {5, "00000001 0 011 011 011 11 1   0 00 01 0 000 0 001 0 001  1111111",
      "00000001 0 011 011 011 11 01  0 00 000 0 001 0 01 0 01  1111111"},
     {6, "00000001 0 00000000 0 00 0 00 111111", FlatTile},
+    // Tile 1 keeps the tables, so its row 0 is no segment's first row: coded in full, equal to the
+    // row before it, it breaks the rule.
+    {6, "00000010 0 00000000 0 00 1111111  1 0 00 1111111", "00000010 0 00000000 0 00 1111111  1 11111111"},
     {7, "00000001 0 00000000 0 00 1111111 00001", FlatTile},
     {8, LastByteZero, LastByteZero, 1, true},
 };
@@ -124,6 +127,29 @@ TEST(StreamRules, EachRuleBrokenAloneIsPassedOverAndMendedIsListed) {
         const std::vector<TFoundStream> found = ScanImage(mended, {.MinTiles = 1, .To = 1});
         ASSERT_EQ(found.size(), 1u) << name;
         EXPECT_EQ(found[0].Facts.Length, mended.size()) << name;
+    }
+}
+
+// --to is the offset after the last one tried, and a stream where one chunk of offsets ends and the
+// next begins is listed once.
+TEST(StreamScanner, TakesToAsTheEndAndListsAStreamAtAChunkBoundaryOnce) {
+    TBytes image = RandomBytes(3 << 16, 21);
+    TTileGenerator generator(22);
+    const TCodedStream stream = CodedStream(generator.PlanarTiles(40), false);
+    for (const std::size_t at : {std::size_t{1} << 16, std::size_t{2} << 16})
+        std::copy(stream.Packed.begin(), stream.Packed.end(),
+                  image.begin() + static_cast<std::ptrdiff_t>(at));
+    const auto listedAt = [&](const TScanOptions& options, std::uint64_t offset) {
+        std::size_t times = 0;
+        for (const TFoundStream& found : ScanImage(image, options)) times += found.Offset == offset;
+        return times;
+    };
+    for (const unsigned threads : {1u, 2u}) {
+        EXPECT_EQ(listedAt({.MinTiles = 4, .All = true, .Threads = threads}, 1 << 16), 1u) << threads;
+        EXPECT_EQ(listedAt({.MinTiles = 4, .All = true, .Threads = threads}, 2 << 16), 1u) << threads;
+        EXPECT_EQ(listedAt({.MinTiles = 4, .All = true, .To = 1 << 16, .Threads = threads}, 1 << 16), 0u);
+        EXPECT_EQ(listedAt({.MinTiles = 4, .All = true, .To = (1 << 16) + 1, .Threads = threads}, 1 << 16),
+                  1u);
     }
 }
 

@@ -302,6 +302,12 @@ TEST(PngSheet, TakesEveryKindOfPngThatPaintProgramsSave) {
     sprites.Key = spng_trns{};
     sprites.Key->n_type3_entries = 1;
     EXPECT_EQ(ReadTileSheet(Encode(sprites), {}, 4096), TilesOf(grid));
+
+    // A colour key is a whole colour: #AAAAAA is not the key #AAAA00, whose red and green it shares.
+    TImage nearKey = ImageOf(grid, Rgb, 8, Greys);
+    nearKey.Key = spng_trns{};
+    nearKey.Key->red = nearKey.Key->green = 0xAA;
+    EXPECT_EQ(ReadTileSheet(Encode(nearKey), {}, 4096), TilesOf(grid));
 }
 
 TEST(PngSheet, RefusesWhatIsNoSheetSayingWhatAndWhere) {
