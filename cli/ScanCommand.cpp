@@ -24,7 +24,8 @@ constexpr const char* ScanFooter =
     "(--min-tiles, default 4) that opens with a table header and a coded row, whose headers name\n"
     "exactly the colours that follow each colour, with the most frequent of three in slot 0, that\n"
     "never codes a row equal to the row before it within a segment, pads with 0 bits and ends\n"
-    "within IMAGE. A candidate that begins inside a stream already listed is left out unless --all.\n"
+    "within IMAGE. A candidate that begins inside a stream already listed is left out unless --all,\n"
+    "or unless it is exact and that stream is not: then its line says that the two overlap.\n"
     "Each line gives the offset, tiles, exact length, segments, and 'exact' when zedrin compress of\n"
     "its tiles gives back its very bytes, 'differs' otherwise. The list holds candidates: a short\n"
     "one may be chance bytes; zedrin info -s OFFSET tells why an offset is passed over.\n"
@@ -116,16 +117,21 @@ void PrintList(const std::vector<TFoundStream>& found, bool json, std::FILE* out
                 {"length", found[i].Facts.Length}, {"segments", found[i].Facts.Segments},
                 {"exact", found[i].Exact},
             };
-            text += (i == 0 ? "\n  " : ",\n  ") + object.dump();
+            nlohmann::ordered_json withOverlap = object;
+            if (found[i].Overlaps) withOverlap["overlaps"] = *found[i].Overlaps;
+            text += (i == 0 ? "\n  " : ",\n  ") + withOverlap.dump();
         }
         PrintLine(out, text + (found.empty() ? "]" : "\n]"));
         return;
     }
     for (const TFoundStream& stream : found) {
-        std::fprintf(out, "%s  %3u %-5s  %5u %-5s  %3u %-8s  %s\n", Hex(stream.Offset).c_str(),
+        const std::string overlap =
+            stream.Overlaps ? "  overlaps the stream at " + Hex(*stream.Overlaps) : "";
+        std::fprintf(out, "%s  %3u %-5s  %5u %-5s  %3u %-8s  %s%s\n", Hex(stream.Offset).c_str(),
                      stream.Facts.Tiles, stream.Facts.Tiles == 1 ? "tile" : "tiles", stream.Facts.Length,
                      stream.Facts.Length == 1 ? "byte" : "bytes", stream.Facts.Segments,
-                     stream.Facts.Segments == 1 ? "segment" : "segments", stream.Exact ? "exact" : "differs");
+                     stream.Facts.Segments == 1 ? "segment" : "segments", stream.Exact ? "exact" : "differs",
+                     overlap.c_str());
     }
 }
 

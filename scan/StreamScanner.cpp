@@ -68,29 +68,33 @@ std::vector<TFoundStream> ScanImage(std::span<const std::uint8_t> image, const T
                  if (onCallingThread && progress) progress(done, offsets);
              });
 
-    // Hiding depends on what was listed before, so it is applied in offset order after the checks.
-    // A stream listed ends before the next one listed begins, so only the last one can hide.
-    std::vector<TFoundStream> listed;
-    std::uint64_t hiddenFrom = 0;
-    std::uint64_t hiddenTo = 0;
-    for (const std::vector<TFoundStream>& chunk : perChunk) {
-        for (const TFoundStream& candidate : chunk) {
-            if (!options.All && candidate.Offset > hiddenFrom && candidate.Offset < hiddenTo) continue;
-            listed.push_back(candidate);
-            if (candidate.Offset >= hiddenTo) {
-                hiddenFrom = candidate.Offset;
-                hiddenTo = candidate.Offset + candidate.Facts.Length;
-            }
-        }
-    }
-
-    // Each stream listed is read whole once, and its tiles kept for whoever writes them out; each
-    // decoding and Compress starts from a row state of its own, so the streams go to every core.
-    ShareOut(listed.size(), WantedThreads(options), [&](std::uint64_t k, bool) {
-        TFoundStream& stream = listed[k];
+    // Whether a candidate hides another hangs on whether each recompresses exactly, so every
+    // candidate is read whole first; each decoding and Compress starts from a row state of its own,
+    // so the candidates go to every core, and each keeps its tiles for whoever writes them out.
+    std::vector<TFoundStream> candidates;
+    for (std::vector<TFoundStream>& chunk : perChunk)
+        candidates.insert(candidates.end(), std::make_move_iterator(chunk.begin()),
+                          std::make_move_iterator(chunk.end()));
+    ShareOut(candidates.size(), WantedThreads(options), [&](std::uint64_t k, bool) {
+        TFoundStream& stream = candidates[k];
         static_cast<TInspectedStream&>(stream) =
             InspectStream(image.subspan(stream.Offset), options.MinTiles);
     });
+
+    // Hiding depends on what was listed before, so it is applied in offset order. Only the last
+    // stream listed can hide, and a stream that is not exact never hides one that is: that one is
+    // listed too, said to overlap it, and hides in turn.
+    std::vector<TFoundStream> listed;
+    std::optional<std::size_t> hider;  // in listed
+    for (TFoundStream& candidate : candidates) {
+        const TFoundStream* last = hider ? &listed[*hider] : nullptr;
+        const bool inside = last != nullptr && candidate.Offset < last->Offset + last->Facts.Length;
+        const bool overrides = inside && candidate.Exact && !last->Exact;
+        if (inside && !overrides && !options.All) continue;
+        if (overrides) candidate.Overlaps = last->Offset;
+        listed.push_back(std::move(candidate));
+        if (!inside || overrides) hider = listed.size() - 1;
+    }
     return listed;
 }
 

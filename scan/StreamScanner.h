@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct TInspectedStream {
 
 struct TFoundStream : TInspectedStream {
     std::uint64_t Offset = 0;
+    // Listed though it begins inside the stream listed at this offset, which is not exact while it
+    // is: a chance candidate just before a real stream must not hide it.
+    std::optional<std::uint64_t> Overlaps;
 };
 
 // Called on the scanning thread now and then with the offsets checked so far.

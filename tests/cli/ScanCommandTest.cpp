@@ -50,10 +50,12 @@ protected:
         return found;
     }
 
-    // With --all, since chance bytes just before a stream may begin a candidate that runs on into
-    // the stream's own tiles and, listed first, hides it.
+    // Chance bytes just before a stream may begin a candidate that runs on into the stream's own
+    // tiles; such a one does not recompress exactly, so it hides no stream that does: those are
+    // listed without --all, the others with it.
     void ExpectFound(const TPlacedImage& placed) {
         const std::map<std::uint64_t, nlohmann::json> found = Scan(placed.Image, {"--all"});
+        const std::map<std::uint64_t, nlohmann::json> plain = Scan(placed.Image);
         for (const TPlaced& stream : placed.Placed) {
             const std::string name =
                 stream.Name + (stream.Smallest ? ", smallest" : "") + " at " + std::to_string(stream.Offset);
@@ -64,6 +66,7 @@ protected:
             EXPECT_EQ(at->second.at("segments"), stream.Stream.Segments) << name;
             if (!stream.Smallest) {
                 EXPECT_EQ(at->second.at("exact"), true) << name;
+                EXPECT_EQ(plain.count(stream.Offset), 1u) << name << ": hidden";
             }
         }
     }
@@ -112,10 +115,20 @@ TEST_F(ScanCommand, HidesOnlyTheCandidatesInsideAListedStream) {
     }
     const std::map<std::uint64_t, nlohmann::json> listed = Scan(image, {"--min-tiles", "1"});
     const std::map<std::uint64_t, nlohmann::json> all = Scan(image, {"--min-tiles", "1", "--all"});
-    std::uint64_t end = 0;
+    // Listed inside the stream before it only where that one is not exact and this one is, and
+    // then said to overlap it: a chance candidate never hides a real stream.
+    std::uint64_t end = 0, before = 0;
+    bool beforeExact = false;
     for (const auto& [offset, stream] : listed) {
-        EXPECT_GE(offset, end) << "listed inside the stream before it";
+        if (offset < end) {
+            EXPECT_TRUE(stream.at("exact").get<bool>() && !beforeExact) << offset;
+            EXPECT_EQ(stream.value("overlaps", std::uint64_t{0}), before) << offset;
+        } else {
+            EXPECT_FALSE(stream.contains("overlaps")) << offset;
+        }
         end = offset + stream.at("length").get<std::uint64_t>();
+        before = offset;
+        beforeExact = stream.at("exact").get<bool>();
     }
     std::size_t hidden = 0;
     for (const auto& [offset, stream] : all) {
@@ -213,6 +226,7 @@ TEST_F(ScanCommand, ExtractsTilesAndSheetsButReplacesAFileOnlyWithForce) {
 
     // The image itself is never among what --force replaces, under its own name or through a link.
     fs::copy_file(path, out / "000000.chr");
+    fs::remove(out / "000020.png");
     fs::create_symlink(path, out / "000020.png");
     fs::create_directories(Dir / "self");
     fs::copy_file(path, Dir / "self" / "000020.chr");
