@@ -140,7 +140,11 @@ TEST_F(ReplaceOutput, ASignalDuringTheWriteLeavesTheOldFileAndNoTemporaryOne) {
         GTEST_SKIP() << "strace is not here, or may not trace";
     // A shell cannot undo a signal ignored when it started (this test under "cmd &" has SIGINT
     // ignored), so the shell and the program it runs start from the defaults here.
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+            std::signal(signal, SIG_DFL);
+    }
     const fs::path out = Dir / "out.bin";
     for (const auto& [signal, status] :
          {std::pair{"INT", 130}, std::pair{"TERM", 143}, std::pair{"HUP", 129}}) {

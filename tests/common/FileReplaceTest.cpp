@@ -22,6 +22,18 @@ namespace fs = std::filesystem;
 
 constexpr uid_t Nobody = 65534;
 
+// Started as "cmd &" by a non-interactive shell, this program would have SIGINT ignored, and the
+// replacing rightly leaves an ignored signal alone; the tests of a signal start where a program
+// started from a terminal starts, before anything here installs a handler.
+const bool SignalsAtDefault = [] {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+            std::signal(signal, SIG_DFL);
+    }
+    return true;
+}();
+
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -259,8 +271,6 @@ TEST_F(FileReplace, ASignalRemovesTheNewFileAndEndsTheProgramByThatSignal) {
         const fs::path out = Dir / "out.bin";
         WriteText(out, "old");
         const int status = InChild([&] {
-            // As a program started from a terminal has it, whatever this test was started with.
-            std::signal(signal, SIG_DFL);
             TFileReplacement replacement(out);
             replacement.Write("half of it", 10);
             ::raise(signal);
