@@ -23,8 +23,8 @@ export HOME="$work/home"  # GIMP writes its settings there
 
 # Counts that fill no whole row, and a sheet of tile pairs; each stream sits in an image of its own.
 cases=("13 8x8" "100 8x8" "255 8x8" "33 8x16")
-for spec in "${cases[@]}"; do
-  read -r count layout <<<"$spec"
+for sheetCase in "${cases[@]}"; do
+  read -r count layout <<<"$sheetCase"
   name=s$count-$layout
   "$python" - "$count" "$name.chr" <<'PY'
 import random, sys
@@ -57,8 +57,8 @@ done
     (gimp-image-delete image)))
 SCM
   rgb=0
-  for spec in "${cases[@]}"; do
-    read -r count layout <<<"$spec"
+  for sheetCase in "${cases[@]}"; do
+    read -r count layout <<<"$sheetCase"
     name=s$count-$layout
     if [ $rgb -eq 1 ]; then echo "(paint \"$name.png\" \"$name.gimp-rgb.png\" #t)"; else
       echo "(paint \"$name.png\" \"$name.gimp-indexed.png\" #f)"; fi
@@ -69,8 +69,8 @@ SCM
 timeout 300 gimp-console -i -d -f -b - <paint.scm >gimp.log 2>&1 || { cat gimp.log; exit 1; }
 
 # PIL: the same square, saved indexed and as RGB; PIL keeps no text chunk it was not told to.
-for spec in "${cases[@]}"; do
-  read -r count layout <<<"$spec"
+for sheetCase in "${cases[@]}"; do
+  read -r count layout <<<"$sheetCase"
   name=s$count-$layout
   "$python" - "$name" <<'PY'
 import sys
@@ -89,8 +89,8 @@ PY
 done
 
 failed=0
-for spec in "${cases[@]}"; do
-  read -r count layout <<<"$spec"
+for sheetCase in "${cases[@]}"; do
+  read -r count layout <<<"$sheetCase"
   name=s$count-$layout
   # The tiles as painted: colour 3 in rows 0-3, columns 0-3 of tile 0.
   "$python" - "$name.chr" "$name.painted.chr" <<'PY'
