@@ -112,7 +112,7 @@ TEST_F(InfoCommand, SaysWhichRuleAStreamBreaksAndWhy) {
 
 TEST_F(InfoCommand, TellsAStreamThatRunsPastTheEnd) {
     TBytes stream = BitsToBytes("00000001 0 00 00 011 011  0 00 1111111  111111  0 00 0000000");
-    stream.resize(stream.size() - 1);
+    stream.pop_back();  // the last byte of the stream lies past the end
     const std::vector<nlohmann::json> objects = InfoJson(Lay({stream}, 0), {"--min-tiles", "1"});
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects[0].at("past_end"), true);
