@@ -68,6 +68,8 @@ back.")
     # programs' package; each gets the dependencies that dpkg-shlibdeps finds for its files.
     set(CPACK_DEB_COMPONENT_INSTALL ON)
     set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME zedrin-codec)
+    # A component's package takes its component's description, not the one above.
+    set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
     set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-zedrin)
     set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
     # The module is built for one version of Python 3, and only that one imports it.
