@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "CliSupport.h"
 #include "FileNames.h"
 #include "PackedFormat.h"
@@ -23,6 +25,7 @@ TInputFile::TInputFile(const std::string& name, std::FILE* stdIn) : NameText(nam
         File = stdIn;
         TitleText = "standard input";
         UseBinaryMode(stdIn);
+        ReadStreamUnbuffered();
         // Standard input redirected from a regular file is still read as a stream: it may not be
         // at its start, and a pipe would not say so.
         return;
@@ -38,7 +41,12 @@ TInputFile::TInputFile(const std::string& name, std::FILE* stdIn) : NameText(nam
         const std::uint64_t size = fs::file_size(PathOf(name), error);
         if (!error) SizeKnown = size;
     }
+    if (!SizeKnown) ReadStreamUnbuffered();
 }
+
+// ReadAvailable reads a stream's descriptor directly, so no bytes may wait in the C library's
+// buffer where it would not see them; the descriptor is read in large pieces all the same.
+void TInputFile::ReadStreamUnbuffered() { std::setvbuf(File, nullptr, _IONBF, 0); }
 
 TInputFile::~TInputFile() {
     if (!IsStdIn && File) std::fclose(File);
@@ -59,6 +67,22 @@ TBytes TInputFile::Read(std::uint64_t maxBytes) {
     if (early == maxBytes) return bytes;
     const TBytes more = ReadFromFile(maxBytes - early);
     bytes.insert(bytes.end(), more.begin(), more.end());
+    return bytes;
+}
+
+TBytes TInputFile::ReadAvailable(std::uint64_t maxBytes) {
+    if (!Ahead.empty()) return Read(std::min<std::uint64_t>(maxBytes, Ahead.size()));
+    const int descriptor = SizeKnown ? -1 : fileno(File);
+    if (descriptor < 0 || maxBytes == 0) return Read(maxBytes);
+    TBytes bytes(static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, ChunkBytes)));
+    // One read of a pipe, FIFO or terminal returns what its writer has written so far, at least a
+    // byte, on every system: it waits only while nothing has come.
+    long got = 0;
+    do got = ::read(descriptor, bytes.data(), static_cast<unsigned>(bytes.size()));
+    while (got < 0 && errno == EINTR);
+    if (got < 0) throw TCliError(ExitFileError, "cannot read " + TitleText + ": " + std::strerror(errno));
+    bytes.resize(static_cast<std::size_t>(got));
+    Pos += bytes.size();
     return bytes;
 }
 
@@ -118,19 +142,12 @@ TBytes ReadBounded(TInputFile& input, std::uint64_t limit, bool& tooBig) {
 namespace {
 
 // Reads on into bytes until the stream they begin with ends within them, or the read window is
-// full, or the input ends. Each decoding says how many bytes the stream lacks when the rest reads
-// as 0, and those are asked for: often no more than it needs, so that a writer that keeps its end
-// open is not waited for once the stream has come whole. That guess can be too high, so after a
-// few rounds the rest of the window is read as before.
+// full, or the input ends. Each piece is what the writer has written so far, so that a writer
+// that keeps its end open is not waited for once the stream has come whole.
 void ReadToStreamEnd(TInputFile& input, TBytes& bytes) {
     constexpr std::uint64_t window = PackedFormat::ReadWindowBytes;
-    constexpr int guesses = 16;
-    if (bytes.empty()) bytes = input.Read(1);
-    for (int round = 0; !bytes.empty() && bytes.size() < window; ++round) {
-        const std::uint32_t lacking = DecodeFresh(bytes).PastEnd;
-        if (lacking == 0) break;
-        const std::uint64_t ask = round < guesses ? lacking : window;
-        const TBytes more = input.Read(std::min<std::uint64_t>(ask, window - bytes.size()));
+    while (bytes.size() < window && (bytes.empty() || DecodeFresh(bytes).PastEnd != 0)) {
+        const TBytes more = input.ReadAvailable(window - bytes.size());
         if (more.empty()) break;
         bytes.insert(bytes.end(), more.begin(), more.end());
     }

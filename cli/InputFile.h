@@ -40,11 +40,16 @@ public:
     // Reads up to maxBytes from Position on; fewer only where the input ends. A regular file that
     // ends before the size it gave is an error, as the file must have changed meanwhile.
     TBytes Read(std::uint64_t maxBytes);
+    // Reads from Position on what has come so far, at most maxBytes and at least a byte unless the
+    // input ends: for a stream, only what its writer has written, so that a writer that keeps its
+    // end open is not waited for; for a regular file, as Read.
+    TBytes ReadAvailable(std::uint64_t maxBytes);
     // Moves count bytes on, seeking a regular file and reading a stream; returns how far it got,
     // less than count only where the input ends.
     std::uint64_t Skip(std::uint64_t count);
 
 private:
+    void ReadStreamUnbuffered();
     TBytes ReadFromFile(std::uint64_t maxBytes);
 
     std::FILE* File = nullptr;

@@ -54,7 +54,7 @@ std::uint32_t ParseCount(const std::string& text, const char* what, std::uint32_
 TNewStream ReadNewStream(const TInsertArgs& args, TInsertNames& names, TCliStreams streams) {
     TInputFile input(args.Packed, streams.In);
     names.New = input.Title();
-    if (args.Tiles || LooksLikePng(input.Peek(8))) {
+    if (args.Tiles || BeginsAsPng(input)) {
         const TTilesRead read = ReadTiles(input, PackedFormat::MaxTiles, "a packed stream carries at most",
                                           SheetOptionsOf(args.SheetArgs));
         if (read.Rest != 0)

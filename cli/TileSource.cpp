@@ -26,27 +26,20 @@ bool NamedAsPng(const std::string& name) {
     return ending == ".png";
 }
 
-// The PNG signature was made to show these damages: its line ends changed one way or the other,
-// or its first byte's top bit cleared.
-const char* SignatureDamage(const TBytes& start) {
-    const std::string text(start.begin(), start.end());
-    if (text.size() >= 4 && text[0] == '\x09' && text.compare(1, 3, "PNG") == 0)
-        return "its first byte lost its top bit, as a 7-bit transfer does";
-    if (text.size() < 4 || static_cast<unsigned char>(text[0]) != 0x89 || text.compare(1, 3, "PNG") != 0)
-        return nullptr;
-    std::string ends = text.substr(4, 6);
-    std::erase(ends, '\r');
-    if (ends.starts_with("\n\x1A\n") || ends.starts_with("\n\x1A\r") || ends.starts_with("\n\n\x1A"))
-        return "its line ends changed, as a transfer in text mode changes them";
-    return nullptr;
-}
-
 }  // namespace
+
+bool BeginsAsPng(TInputFile& input) {
+    for (std::size_t count = 1;; ++count) {
+        const TBytes& start = input.Peek(count);
+        if (!AgreesWithPngSignature(start) || start.size() < count) return false;
+        if (LooksLikePng(start)) return true;
+    }
+}
 
 void RefuseFalsePng(TInputFile& input) {
     const TBytes& start = input.Peek(SignatureBytes + 4);
     if (LooksLikePng(start)) return;
-    const char* damage = SignatureDamage(start);
+    const char* damage = PngSignatureDamage(start);
     if (!NamedAsPng(input.Name()) && damage == nullptr) return;
     throw TCliError(ExitBadInput,
                     input.Title() + " does not begin with the PNG signature" +

@@ -19,6 +19,10 @@ struct TTilesRead {
 TTilesRead ReadTiles(TInputFile& input, std::uint32_t maxTiles, const char* limitText,
                      const TSheetOptions& sheetOptions);
 
+// Whether the input begins with the PNG signature, peeked a byte at a time: a short stream whose
+// writer keeps its end open is told from a sheet by its first byte that differs, without waiting.
+bool BeginsAsPng(TInputFile& input);
+
 // Refuses (1) an input named as a PNG that does not begin as one, rather than take it as planar
 // tiles, and says so where its start shows a text-mode transfer or a 7-bit one.
 void RefuseFalsePng(TInputFile& input);

@@ -1,6 +1,7 @@
 // zedrin compress --verify on a tile file of any bytes, as a script would run it. A file that
-// begins as a PNG is a tile sheet, and gives the tiles that the sheet reader takes from it; any
-// other gives its whole tiles, with a note exactly when bytes follow the last one. More than 255
+// begins as a PNG is a tile sheet, and gives the tiles that the sheet reader takes from it; one
+// whose signature shows a transfer's damage is refused as no sheet and no tiles; any other gives
+// its whole tiles, with a note exactly when bytes follow the last one. More than 255
 // tiles, or a sheet the reader refuses, must be refused with nothing created; any other input must
 // give a stream that decodes back to its tiles, the input as it was, no temporary file left and
 // every file closed.
@@ -15,9 +16,10 @@
 namespace {
 
 // The tiles the command should pack, and whether bytes after the last whole tile earn a note; none
-// for a sheet the reader refuses.
+// for a sheet the reader refuses or a damaged one.
 std::optional<TBytes> ExpectedTiles(const TBytes& input, bool& note) {
     note = false;
+    if (PngSignatureDamage(input) != nullptr) return std::nullopt;
     if (!LooksLikePng(input)) {
         note = input.size() % PackedFormat::TileBytes != 0;
         return TBytes(input.begin(),

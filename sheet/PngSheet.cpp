@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -35,6 +36,26 @@ bool TryParseColor(std::string_view text, std::uint32_t& rgb) {
 bool LooksLikePng(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= PngSignature.size() &&
            std::equal(PngSignature.begin(), PngSignature.end(), bytes.begin());
+}
+
+bool AgreesWithPngSignature(std::span<const std::uint8_t> bytes) {
+    const std::size_t common = std::min(bytes.size(), PngSignature.size());
+    return std::equal(PngSignature.begin(), PngSignature.begin() + static_cast<std::ptrdiff_t>(common), bytes.begin());
+}
+
+const char* PngSignatureDamage(std::span<const std::uint8_t> bytes) {
+    if (LooksLikePng(bytes)) return nullptr;
+    const std::string text(
+        bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), 12)));
+    // Only the top bit gone, the rest of the signature as it was: planar tiles rarely begin so.
+    if (text.starts_with("\x09PNG\r\n\x1A\n"))
+        return "its first byte lost its top bit, as a 7-bit transfer does";
+    if (!text.starts_with("\x89PNG")) return nullptr;
+    std::string ends = text.substr(4, 6);
+    std::erase(ends, '\r');
+    if (ends.starts_with("\n\x1A\n") || ends.starts_with("\n\x1A\r") || ends.starts_with("\n\n\x1A"))
+        return "its line ends changed, as a transfer in text mode changes them";
+    return nullptr;
 }
 
 bool TryParsePalette(std::string_view text, std::array<std::uint32_t, 4>& palette) {

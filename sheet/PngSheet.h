@@ -64,6 +64,14 @@ void CheckSheetColumns(std::int64_t columns);
 
 // By the 8-byte signature that opens every PNG, whatever the file is called.
 bool LooksLikePng(std::span<const std::uint8_t> bytes);
+// Whether bytes agree with the PNG signature as far as either goes: whether more bytes could make
+// them a PNG's beginning.
+bool AgreesWithPngSignature(std::span<const std::uint8_t> bytes);
+
+// What a transfer did to a PNG whose signature shows it (the PNG signature was made to show these
+// damages: its line ends changed one way or the other, or its first byte's top bit cleared), as a
+// clause for a message; nullptr for any other bytes, which may well be tiles.
+const char* PngSignatureDamage(std::span<const std::uint8_t> bytes);
 
 // "RRGGBB,RRGGBB,RRGGBB,RRGGBB" in hexadecimal digits of either case, each colour with or without a
 // leading '#'. Leaves palette as it was when text is not such a list.

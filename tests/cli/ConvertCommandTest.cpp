@@ -201,4 +201,17 @@ TEST_F(ConvertCommand, RefusalsSayWhatAndWriteNothing) {
     }
 }
 
+// Tiles are any bytes: only a whole damaged signature, or a name that says PNG, turns them away.
+TEST_F(ConvertCommand, TilesThatBeginLikeADamagedSignatureArePacked) {
+    for (const std::string& start : {std::string("\x09PNG\r\n\x1A", 7), std::string("\x09PNG\n\x1A\x1A\n", 8),
+                                     std::string("\x89PNG\x1A\n\r\n", 8)}) {
+        TBytes tiles = AsBytes(start);
+        tiles.resize(2 * 16, 0x55);
+        WriteFile(Dir / "t.chr", tiles);
+        const TRun run = RunCli({"compress", (Dir / "t.chr").string(), "-o", "-", "--verify"});
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Err.rfind("Packed stream: ", 0), 0u) << run.Err;
+    }
+}
+
 }  // namespace

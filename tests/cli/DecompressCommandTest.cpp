@@ -260,6 +260,23 @@ TEST_F(DecompressCommand, ReadsStreams) {
     EXPECT_EQ(ReadFile(Dir / "fifo.chr"), CheckerboardTile);
 }
 
+// A writer that sends a whole stream and keeps its end open: each command that reads one stream
+// ends once the stream has come, rather than wait for the read window or the writer's end.
+TEST_F(DecompressCommand, DoesNotWaitForAWriterThatStaysOpen) {
+    const TRun run = RunShell(
+        "head -c 64 /dev/zero > img.bin\n"
+        "for cmd in 'decompress fifo -o o.chr -q' 'info fifo' 'insert img.bin -s 0 fifo --room 16 -q'; do\n"
+        "  rm -f fifo; mkfifo fifo || exit 98\n"
+        "  { printf '\\001\\003\\140\\007\\360'; exec sleep 60; } >fifo &\n"
+        "  timeout 20 $Z $cmd >/dev/null 2>&1; echo \"$? $cmd\"; kill $!\n"
+        "done",
+        Dir);
+    EXPECT_EQ(run.Out,
+              "0 decompress fifo -o o.chr -q\n0 info fifo\n0 insert img.bin -s 0 fifo --room 16 -q\n")
+        << run.Err;
+    EXPECT_EQ(ReadFile(Dir / "o.chr"), CheckerboardTile);
+}
+
 TEST(Zedrin, HelpAndVersion) {
     const TRun version = RunCli({"--version"});
     EXPECT_EQ(version.Status, 0);
