@@ -51,12 +51,44 @@ std::uint32_t ParseCount(const std::string& text, const char* what, std::uint32_
     return static_cast<std::uint32_t>(value);
 }
 
-TNewStream ReadNewStream(const TInsertArgs& args, TInsertNames& names, TCliStreams streams) {
+std::size_t TilesInPlace(std::span<const std::uint8_t> tiles, std::span<const std::uint8_t> old) {
+    std::size_t same = 0;
+    for (std::size_t at = 0; at + PackedFormat::TileBytes <= std::min(tiles.size(), old.size());
+         at += PackedFormat::TileBytes)
+        same +=
+            std::equal(tiles.begin() + at, tiles.begin() + at + PackedFormat::TileBytes, old.begin() + at);
+    return same;
+}
+
+// A sheet that says nothing of its layout is read in the 8 x 8 one; where the tiles it replaces
+// show that it was written in the 8 x 16 one (more of them come back in place that way, as most
+// tiles of an edit are left as they were), taking it as 8 x 8 would scramble every tile pair.
+void RefuseLayoutTheOldTilesContradict(const TTilesRead& read, std::span<const std::uint8_t> oldStream,
+                                       const TInsertNames& names, const std::string& offsetText) {
+    if (!read.TallReading) return;
+    TRowState rowState = TRowState::Fresh();
+    const TBytes old = DecodeStream(oldStream, rowState).Tiles;
+    const std::size_t flat = TilesInPlace(read.Tiles, old), tall = TilesInPlace(*read.TallReading, old);
+    if (tall <= flat) return;
+    throw TCliError(ExitBadInput,
+                    names.New +
+                        " records no layout (its text chunks are gone, as some paint programs drop them), "
+                        "and " +
+                        Plural(tall, "tile") + " of the stream at " + offsetText +
+                        " come back in place when it is read in the 8 x 16 layout, against " +
+                        std::to_string(flat) +
+                        " in the 8 x 8 one: give --layout 8x16, or --layout 8x8 to "
+                        "take it as 8 x 8 all the same");
+}
+
+TNewStream ReadNewStream(const TInsertArgs& args, TInsertNames& names, TCliStreams streams,
+                         std::span<const std::uint8_t> oldStream, const std::string& offsetText) {
     TInputFile input(args.Packed, streams.In);
     names.New = input.Title();
     if (args.Tiles || BeginsAsPng(input)) {
         const TTilesRead read = ReadTiles(input, PackedFormat::MaxTiles, "a packed stream carries at most",
-                                          SheetOptionsOf(args.SheetArgs));
+                                          SheetOptionsOf(args.SheetArgs), true);
+        RefuseLayoutTheOldTilesContradict(read, oldStream, names, offsetText);
         if (read.Rest != 0)
             std::fprintf(streams.Err,
                          "zedrin: note: %s has %s after its last whole tile, left out of the stream\n",
@@ -108,7 +140,9 @@ int RunInsert(const TInsertArgs& args, TCliStreams streams) {
     const TInsertResult result = [&] {
         try {
             CheckInsertOffset(image.size(), static_cast<std::uint64_t>(offset), options.Names);
-            const TNewStream fresh = ReadNewStream(args, options.Names, streams);
+            const TNewStream fresh = ReadNewStream(args, options.Names, streams,
+                                                   std::span(image).subspan(static_cast<std::size_t>(offset)),
+                                                   Hex(static_cast<std::uint64_t>(offset)));
             if (!args.Room.empty()) options.Room = ParseCount(args.Room, "room", 0x7FFFFFFF);
             return InsertStream(image, static_cast<std::uint64_t>(offset), fresh, options);
         } catch (const TInsertError& refusal) {

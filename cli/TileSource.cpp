@@ -26,6 +26,25 @@ bool NamedAsPng(const std::string& name) {
     return ending == ".png";
 }
 
+TSheetOptions InTallLayout(TSheetOptions options) {
+    options.Tall = options.LayoutGiven = true;
+    return options;
+}
+
+// A sheet that the 8 x 8 layout, taken because nothing said otherwise, cannot read may be one of
+// the 8 x 16 layout that lost its record of it.
+std::string TallLayoutHint(const TBytes& png, const TSheetOptions& options) {
+    if (options.LayoutGiven) return "";
+    try {
+        const std::size_t tiles =
+            ReadTileSheet(png, InTallLayout(options), MaxSheetTiles).size() / PackedFormat::TileBytes;
+        return "; in the 8 x 16 layout it reads as a sheet of " + Plural(tiles, "tile") +
+               ": give --layout 8x16 if it was written so";
+    } catch (const TSheetError&) {
+        return "";
+    }
+}
+
 }  // namespace
 
 bool BeginsAsPng(TInputFile& input) {
@@ -48,7 +67,7 @@ void RefuseFalsePng(TInputFile& input) {
 }
 
 TTilesRead ReadTiles(TInputFile& input, std::uint32_t maxTiles, const char* limitText,
-                     const TSheetOptions& sheetOptions) {
+                     const TSheetOptions& sheetOptions, bool withTallReading) {
     RefuseFalsePng(input);
     const bool sheet = LooksLikePng(input.Peek(SignatureBytes));
     const std::uint64_t limit =
@@ -70,13 +89,22 @@ TTilesRead ReadTiles(TInputFile& input, std::uint32_t maxTiles, const char* limi
         bytes.resize(bytes.size() - left);
         return {bytes, left};
     }
-    TBytes tiles;
+    TTilesRead read{{}, 0};
+    bool layoutRecorded = false;
     try {
-        tiles = ReadTileSheet(bytes, sheetOptions, MaxSheetTiles);
+        read.Tiles = ReadTileSheet(bytes, sheetOptions, MaxSheetTiles, &layoutRecorded);
     } catch (const TSheetError& error) {
-        throw TCliError(ExitBadInput, input.Title() + ": " + error.what());
+        throw TCliError(ExitBadInput,
+                        input.Title() + ": " + error.what() + TallLayoutHint(bytes, sheetOptions));
     }
-    if (const std::size_t count = tiles.size() / PackedFormat::TileBytes; count > maxTiles)
+    if (const std::size_t count = read.Tiles.size() / PackedFormat::TileBytes; count > maxTiles)
         throw TCliError(ExitBadInput, TooManyTiles(input, Plural(count, "tile"), maxTiles, limitText));
-    return {tiles, 0};
+    if (withTallReading && !layoutRecorded && !sheetOptions.LayoutGiven) {
+        try {
+            read.TallReading = ReadTileSheet(bytes, InTallLayout(sheetOptions), MaxSheetTiles);
+        } catch (const TSheetError&) {
+            // Not a sheet of that layout (an odd number of rows): the 8 x 8 reading is the only one.
+        }
+    }
+    return read;
 }

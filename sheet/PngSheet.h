@@ -93,6 +93,7 @@ TBytes WriteTileSheet(std::span<const std::uint8_t> planarTiles, const TSheetOpt
 
 // Planar tiles, 16 bytes a tile, in sheet order. Refuses (TSheetError) whatever is not a sheet by
 // the rules above, and more than maxTiles tiles: a PNG that declares more cells than such a sheet
-// can have before decoding it.
+// can have before decoding it. layoutRecorded, where given, tells whether the sheet's text chunks
+// say its layout (else it was read in options.Tall's, as asked or by default).
 TBytes ReadTileSheet(std::span<const std::uint8_t> pngBytes, const TSheetOptions& options,
-                     std::size_t maxTiles);
+                     std::size_t maxTiles, bool* layoutRecorded = nullptr);

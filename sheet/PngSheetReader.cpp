@@ -239,7 +239,7 @@ std::string LayoutText(bool tall) { return tall ? "the 8 x 16 layout" : "the 8 x
 }  // namespace
 
 TBytes ReadTileSheet(std::span<const std::uint8_t> pngBytes, const TSheetOptions& options,
-                     std::size_t maxTiles) {
+                     std::size_t maxTiles, bool* layoutRecorded) {
     if (!LooksLikePng(pngBytes)) throw TSheetError("not a PNG: it does not begin with the PNG signature");
     RefuseDamagedHeader(pngBytes);
     const TSpngContext context(spng_ctx_new(0));
@@ -281,6 +281,7 @@ TBytes ReadTileSheet(std::span<const std::uint8_t> pngBytes, const TSheetOptions
     const int keyStatus = spng_get_trns(context.get(), &key);
     if (keyStatus != SPNG_ECHUNKAVAIL) Check(keyStatus);
     const TRecords records = ReadRecords(context.get());
+    if (layoutRecorded) *layoutRecorded = records.Tall.has_value();
 
     if (options.LayoutGiven && records.Tall && *records.Tall != options.Tall)
         throw TSheetError("the sheet records that it was written in " + LayoutText(*records.Tall) + ", and " +

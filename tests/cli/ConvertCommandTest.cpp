@@ -96,6 +96,7 @@ TEST_F(ConvertCommand, RefusalsSayWhatAndWriteNothing) {
     TSheetOptions tall;
     tall.Tall = true;
     WriteFile(Dir / "tall.png", WriteTileSheet(NumberedTiles(4), tall));
+    WriteFile(Dir / "tall-unsaid.png", WithoutTextChunks(WriteTileSheet(NumberedTiles(12), tall)));
     const fs::path out = Dir / "out.bin";
     const std::string tiles = (Dir / "t.chr").string();
     const struct {
@@ -180,6 +181,18 @@ TEST_F(ConvertCommand, RefusalsSayWhatAndWriteNothing) {
          1,
          "zedrin: '" + (Dir / "tiles.png").string() +
              "' does not begin with the PNG signature, so it is no PNG; nor is it taken as planar tiles\n"},
+        {"a sheet of the 8 x 16 layout that lost its record of it",
+         {"compress", (Dir / "tall-unsaid.png").string(), "-o", out.string()},
+         "",
+         1,
+         "zedrin: '" + (Dir / "tall-unsaid.png").string() +
+             "': the 8 x 8 cell at column 6, row 0 (pixel (48, 0) at its top left) is in palette index 4, "
+             "the "
+             "colour of cells without a tile, yet a tile follows it in the 8 x 8 cell at column 0, row 1 "
+             "(pixel "
+             "(0, 8) at its top left); in the 8 x 16 layout it reads as a sheet of 12 tiles: give --layout "
+             "8x16 "
+             "if it was written so\n"},
         {"too many tiles in a sheet to pack",
          {"compress", (Dir / "256.png").string(), "-o", out.string()},
          "",

@@ -263,6 +263,42 @@ TEST_F(InsertCommand, KeepsTheTileCountOrSaysThatThereWasNone) {
     EXPECT_EQ(AsBytes(back.Out), NumberedTiles(12));
 }
 
+// A sheet of the 8 x 16 layout that lost its record of it reads as 8 x 8, which would scramble
+// every tile pair: the tiles it replaces show its layout, and insert asks for it.
+TEST_F(InsertCommand, AsksForTheLayoutThatTheTilesItReplacesShow) {
+    const std::string image = Image.string();
+    WriteFile(Dir / "s.pk", Packed(NumberedTiles(32), Dir / "s.chr"));
+    ASSERT_EQ(
+        RunCli({"insert", image, "-s", "$100", (Dir / "s.pk").string(), "--room", "768", "--new-count", "-q"})
+            .Status,
+        0);
+    // Tiles 0 and 31 are in place in either layout; tile 0 is edited.
+    TBytes edited = NumberedTiles(32);
+    edited[0] ^= 0x0F;
+    TSheetOptions tall;
+    tall.Tall = true;
+    WriteFile(Dir / "tall.png", WithoutTextChunks(WriteTileSheet(edited, tall)));
+    WriteFile(Dir / "flat.png", WithoutTextChunks(WriteTileSheet(edited, {})));
+
+    const TBytes before = ReadFile(Image);
+    const TRun unsaid = RunCli({"insert", image, "-s", "$100", (Dir / "tall.png").string(), "--room", "768"});
+    EXPECT_EQ(unsaid.Status, 1);
+    EXPECT_EQ(unsaid.Err, "zedrin: '" + (Dir / "tall.png").string() +
+                              "' records no layout (its text chunks are gone, as some paint programs drop "
+                              "them), and 31 tiles of the stream at $000100 come back in place when it is "
+                              "read in the 8 x 16 layout, against 1 in the 8 x 8 one: give --layout 8x16, or "
+                              "--layout 8x8 to take it as 8 x 8 all the same\n");
+    EXPECT_EQ(ReadFile(Image), before);
+    for (const auto& [sheet, layout] : {std::pair{"tall.png", "8x16"}, std::pair{"flat.png", ""}}) {
+        std::vector<std::string> args = {"insert", image, "-s", "$100", (Dir / sheet).string(),
+                                         "--room", "768", "-q"};
+        if (*layout) args.insert(args.end(), {"--layout", layout});
+        const TRun given = RunCli(args);
+        EXPECT_EQ(given.Status, 0) << sheet << ": " << given.Err;
+        EXPECT_EQ(AsBytes(RunCli({"decompress", image, "-s", "$100", "-o", "-", "-q"}).Out), edited) << sheet;
+    }
+}
+
 // A stream followed by more than a read window of other bytes, as a whole image given as PACKED is:
 // the stream at its start is taken, by name as from standard input.
 TEST_F(InsertCommand, APackedFileLargerThanTheReadWindowGivesItsFirstStream) {

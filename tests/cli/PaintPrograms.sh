@@ -102,13 +102,25 @@ for row in range(4):
 open(sys.argv[2], "wb").write(tiles)
 PY
   for edited in "$name".gimp-*.png "$name".pil-indexed.png "$name".pil-rgb.png; do
+    chunkless=1
     if "$python" -c "import sys; sys.exit(b'tEXtTiles' in open('$edited','rb').read())"; then :; else
       echo "$edited: the program kept the sheet's text chunk, so this case does not try the pixels alone"
+      chunkless=0
     fi
     room=$(($(stat -c %s "$name.img") - 64))
     layoutOption=()
-    # Without its text chunks a sheet cannot say its layout; the user gives it again.
-    [ "$layout" = 8x16 ] && layoutOption=(--layout 8x16)
+    # Without its text chunks a sheet cannot say its layout: insert sees it in the tiles it
+    # replaces and asks for it, and the user gives it again.
+    if [ "$layout" = 8x16 ]; then
+      layoutOption=(--layout 8x16)
+      if [ $chunkless = 1 ]; then
+        if "$zedrin" insert "$name.img" -s 64 "$edited" --room "$room" -o "$edited.img" -q 2>"$edited.err" ||
+          ! grep -q "give --layout 8x16" "$edited.err"; then
+          echo "FAIL: $edited went in without its layout, or not with the reason: $(cat "$edited.err")"
+          failed=1
+        fi
+      fi
+    fi
     if ! "$zedrin" insert "$name.img" -s 64 "$edited" "${layoutOption[@]}" --room "$room" -o "$edited.img" -q; then
       echo "FAIL: $edited did not go back in"
       failed=1
