@@ -41,6 +41,7 @@ struct TImage {
     std::vector<std::uint32_t> Samples;
     std::optional<spng_trns> Key;
     std::optional<std::string> TileCount;
+    std::optional<std::string> Columns;
 };
 
 TBytes Encode(const TImage& image) {
@@ -89,8 +90,14 @@ TBytes Encode(const TImage& image) {
     text.type = SPNG_TEXT;
     text.length = count.size();
     text.text = count.data();
-    if (image.TileCount) {
-        EXPECT_EQ(spng_set_text(context.get(), &text, 1), 0);
+    std::string columns = image.Columns.value_or("");
+    spng_text texts[2] = {text, text};
+    std::strcpy(texts[1].keyword, "Columns");
+    texts[1].length = columns.size();
+    texts[1].text = columns.data();
+    spng_text* const first = image.TileCount ? &texts[0] : &texts[1];
+    if (const int count = int{image.TileCount.has_value()} + int{image.Columns.has_value()}; count > 0) {
+        EXPECT_EQ(spng_set_text(context.get(), first, static_cast<std::uint32_t>(count)), 0);
     }
     const int status =
         spng_encode_image(context.get(), rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
@@ -123,7 +130,7 @@ TGrid PatternGrid(std::uint32_t width, std::uint32_t height,
 // The grid in the given format: an index, a grey level at the PNG's depth, or the palette's colour.
 TImage ImageOf(const TGrid& grid, std::uint8_t colorType, std::uint8_t depth, const TPalette& palette,
                bool interlaced = false) {
-    TImage image{grid.Width, grid.Height, colorType, depth, interlaced, {}, {}, {}};
+    TImage image{grid.Width, grid.Height, colorType, depth, interlaced, {}, {}, {}, {}};
     const std::uint32_t top = (1u << depth) - 1;
     for (const std::uint8_t color : grid.Colors) {
         const std::uint32_t rgb = palette[color];
@@ -678,6 +685,21 @@ TEST(PngSheet, RefusesCellsWithoutATileWhereTheyCannotBe) {
         ReadError(rgbImage(same, "12")),
         "the sheet records 12 tiles, and its cells show 13 before those in #FF00FF, the colour of cells "
         "without a tile");
+}
+
+// A sheet made narrower or wider in a paint program gives its tiles in another order.
+TEST(PngSheet, RefusesAWidthOtherThanTheRecordedColumns) {
+    TImage image;
+    image.Width = 64;
+    image.Height = 32;
+    image.ColorType = Rgb;
+    image.Samples.assign(std::size_t{3} * image.Width * image.Height, 0);
+    image.Columns = "16";
+    EXPECT_EQ(ReadError(Encode(image)),
+              "the sheet records 16 cells a row, and it is 8 cells wide: a sheet whose "
+              "width changed gives its tiles in another order");
+    image.Columns = "8";
+    EXPECT_EQ(ReadTileSheet(Encode(image), {}, 4096).size(), 32u * 16);
 }
 
 TEST(PngSheet, RefusesToWriteAColumnCountOutOfRange) {
