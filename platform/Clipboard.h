@@ -21,6 +21,10 @@ public:
     // A movable block under a format number; the clipboard owns it once handed over.
     void PutBlock(unsigned format, const void* data, std::size_t size);
 
+    // The text on the clipboard (UTF-8) as another program that reads Unicode text gets it; empty
+    // when there is none.
+    static std::string UnicodeText();
+
     // Makes Open fail as a clipboard held by another program does.
     static inline bool RefuseOpenForTesting = false;
 

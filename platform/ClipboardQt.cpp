@@ -12,6 +12,8 @@ TClipboard& TClipboard::Instance() {
     return clipboard;
 }
 
+std::string TClipboard::UnicodeText() { return QGuiApplication::clipboard()->text().toStdString(); }
+
 void TClipboard::EmptyOnFirstPut() {
     if (!Emptied) Clear();
 }

@@ -4,6 +4,7 @@
 
 #include "Clipboard.h"
 #include "PlatformError.h"
+#include "Win32Text.h"
 
 namespace {
 
@@ -22,6 +23,18 @@ HWND OwnerWindow() {
 TClipboard& TClipboard::Instance() {
     static TClipboard clipboard;
     return clipboard;
+}
+
+// The system makes the Unicode text from the 8-bit text through the code page of its locale tag.
+std::string TClipboard::UnicodeText() {
+    if (!OpenClipboard(nullptr)) throw TPlatformError(CannotOpenClipboardText);
+    std::string text;
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
+        text = Utf8FromWide(static_cast<const wchar_t*>(GlobalLock(data)));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
 }
 
 void TClipboard::EmptyOnFirstPut() {

@@ -75,6 +75,8 @@ class TButton : public TNativeButton, public TControl {
 public:
     TButton(TControl& parent, const std::string& caption);
     std::function<void(TObject* sender)> OnClick;
+    // Presses the button as a click of the mouse does: its click event comes through the system.
+    void Click();
 };
 
 // Something the form owns that is never shown: dialogs and the like.

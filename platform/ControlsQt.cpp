@@ -147,6 +147,8 @@ TButton::TButton(TControl& parent, const std::string& caption)
     });
 }
 
+void TButton::Click() { click(); }
+
 TComponent::TComponent(TForm& owner) : TNativeComponent(&owner) {}
 
 void TComponent::SetName(const std::string& name) { setObjectName(FromUtf8(name)); }

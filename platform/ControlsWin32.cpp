@@ -335,6 +335,8 @@ void TNativeButton::Notified(unsigned code) {
 TButton::TButton(TControl& parent, const std::string& caption)
     : TNativeButton(&parent.Native(), caption), TControl(this) {}
 
+void TButton::Click() { SendMessageW(Handle(), BM_CLICK, 0, 0); }
+
 TComponent::TComponent(TForm& owner) : TNativeComponent(&owner) {}
 
 void TComponent::SetName(const std::string& /*name*/) {}

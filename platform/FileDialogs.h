@@ -2,6 +2,7 @@
 // filter, no default extension. Each proposes the name last chosen in it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "Controls.h"
@@ -17,6 +18,11 @@ public:
     bool Execute();
     std::string FileName;
 
+    // Lets a test answer in place of the user, and no dialog is shown: given the kind of dialog and
+    // the name that it proposes, it sets the name chosen and tells whether it was confirmed.
+    static inline std::function<bool(TKind kind, std::string& fileName)> AnsweredForTesting;
+
 private:
+    bool ExecuteSystemDialog();  // one a system
     TKind Kind;
 };

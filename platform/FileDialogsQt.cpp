@@ -4,7 +4,7 @@
 
 #include "FileDialogs.h"
 
-bool TFileDialog::Execute() {
+bool TFileDialog::ExecuteSystemDialog() {
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setFileMode(QFileDialog::AnyFile);
     if (Kind == TKind::Save) {

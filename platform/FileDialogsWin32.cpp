@@ -12,7 +12,7 @@
 // The system's own dialogs with their default settings; a typed name of a file that does not
 // exist passes (no OFN_FILEMUSTEXIST), and the save dialog replaces without asking (no
 // OFN_OVERWRITEPROMPT).
-bool TFileDialog::Execute() {
+bool TFileDialog::ExecuteSystemDialog() {
     // Room for the longest name that the wide file API takes.
     std::vector<wchar_t> name(32768, L'\0');
     const std::wstring last = WideFromUtf8(FileName);

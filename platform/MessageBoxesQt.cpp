@@ -20,7 +20,7 @@ QMessageBox::Icon IconOf(TMessageKind kind) {
 
 }  // namespace
 
-void ShowModalBox(const std::string& caption, const std::string& text, TMessageKind icon) {
+void ShowSystemBox(const std::string& caption, const std::string& text, TMessageKind icon) {
     QString shown = QString::fromStdString(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(IconOf(icon), QString::fromStdString(caption), shown, QMessageBox::Ok,

@@ -21,7 +21,7 @@ UINT IconOf(TMessageKind kind) {
 
 // Over the active window, which it disables while it is open; with none, it is modal to the
 // program's every window.
-void ShowModalBox(const std::string& caption, const std::string& text, TMessageKind icon) {
+void ShowSystemBox(const std::string& caption, const std::string& text, TMessageKind icon) {
     const HWND owner = GetActiveWindow();
     MessageBoxW(owner, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(),
                 MB_OK | IconOf(icon) | (owner == nullptr ? MB_TASKMODAL : 0));
