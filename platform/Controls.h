@@ -17,12 +17,22 @@ public:
     TObject& operator=(const TObject&) = delete;
 };
 
+struct TBounds {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const TBounds&) const = default;
+};
+
 // A control placed in its parent by pixels; the parent owns it and destroys it with itself.
 class TControl : public TObject {
 public:
     // The name that the program knows the control by.
     void SetName(const std::string& name);
     virtual void SetBounds(int left, int top, int width, int height);
+    // Where the control lies in its parent's client area; a form's is its client area, at 0, 0.
+    TBounds Bounds();
     TNativeWidget& Native() { return NativeWidget; }
 
 protected:
@@ -37,6 +47,7 @@ class TForm : public TNativeForm, public TControl {
 public:
     TForm();
     void SetCaption(const std::string& caption);
+    std::string Caption() const;
     // The program's main icon, which the window and the task bar show.
     void SetMainIcon();
     // The face where the desktop has it, else the desktop's own, at a size in points; controls
@@ -49,6 +60,7 @@ public:
 class TLabel : public TNativeLabel, public TControl {
 public:
     TLabel(TControl& parent, const std::string& caption);
+    std::string Caption() const;
     // Sized to its caption as the designed font draws it: a wider face widens it rather than cut it.
     void SetBounds(int left, int top, int width, int height) override;
 };
@@ -64,16 +76,22 @@ public:
     // The control that has the keyboard focus when the window opens.
     void SetFocus();
     std::function<void(TObject* sender, char& key)> OnKeyPress;
+    // Types the characters (UTF-8) at the end of the field as the keyboard does, each through the
+    // key filter: 8 comes from Backspace, 13 from Enter, 27 from Escape, and any other control
+    // character from the control key with its letter (22 is Ctrl+V).
+    void Type(const std::string& characters);
 };
 
 class TGroupBox : public TNativeGroupBox, public TControl {
 public:
     TGroupBox(TControl& parent, const std::string& caption);
+    std::string Caption() const;
 };
 
 class TButton : public TNativeButton, public TControl {
 public:
     TButton(TControl& parent, const std::string& caption);
+    std::string Caption() const;
     std::function<void(TObject* sender)> OnClick;
     // Presses the button as a click of the mouse does: its click event comes through the system.
     void Click();

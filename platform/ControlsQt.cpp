@@ -22,9 +22,17 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     NativeWidget.setGeometry(left, top, width, height);
 }
 
+TBounds TControl::Bounds() {
+    const QRect bounds =
+        NativeWidget.isWindow() ? QRect(QPoint(0, 0), NativeWidget.size()) : NativeWidget.geometry();
+    return {bounds.x(), bounds.y(), bounds.width(), bounds.height()};
+}
+
 TForm::TForm() : TControl(this) {}
 
 void TForm::SetCaption(const std::string& caption) { setWindowTitle(FromUtf8(caption)); }
+
+std::string TForm::Caption() const { return windowTitle().toStdString(); }
 
 // The icon is compiled into the program as a Qt resource; dialogs and message boxes take it too.
 void TForm::SetMainIcon() {
@@ -76,6 +84,8 @@ void TNativeForm::ApplyOuterBounds() {
 TLabel::TLabel(TControl& parent, const std::string& caption)
     : TNativeLabel(FromUtf8(caption), &parent.Native()), TControl(this) {}
 
+std::string TLabel::Caption() const { return text().toStdString(); }
+
 void TLabel::SetBounds(int left, int top, int width, int height) {
     TControl::SetBounds(left, top, std::max(width, fontMetrics().horizontalAdvance(text()) + 1), height);
 }
@@ -120,6 +130,27 @@ void TEdit::SetText(const std::string& text) { setText(FromUtf8(text)); }
 
 void TEdit::SetFocus() { setFocus(); }
 
+void TEdit::Type(const std::string& characters) {
+    end(false);
+    for (const QChar typed : FromUtf8(characters)) {
+        const char16_t code = typed.unicode();
+        int key = 0;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        if (code == 8) {
+            key = Qt::Key_Backspace;
+        } else if (code == 13) {
+            key = Qt::Key_Return;
+        } else if (code == 27) {
+            key = Qt::Key_Escape;
+        } else if (code >= 1 && code <= 26) {
+            key = Qt::Key_A + code - 1;
+            modifiers = Qt::ControlModifier;
+        }
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(typed));
+        QCoreApplication::sendEvent(this, &press);
+    }
+}
+
 void TNativeEdit::keyPressEvent(QKeyEvent* event) {
     char key = 0;
     if (!TypedCharacter(*event, key)) {
@@ -140,12 +171,16 @@ void TNativeEdit::keyPressEvent(QKeyEvent* event) {
 TGroupBox::TGroupBox(TControl& parent, const std::string& caption)
     : TNativeGroupBox(FromUtf8(caption), &parent.Native()), TControl(this) {}
 
+std::string TGroupBox::Caption() const { return title().toStdString(); }
+
 TButton::TButton(TControl& parent, const std::string& caption)
     : TNativeButton(FromUtf8(caption), &parent.Native()), TControl(this) {
     connect(this, &QPushButton::clicked, this, [this] {
         if (OnClick) RunGuarded([this] { OnClick(this); });
     });
 }
+
+std::string TButton::Caption() const { return text().toStdString(); }
 
 void TButton::Click() { click(); }
 

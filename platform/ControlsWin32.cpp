@@ -184,11 +184,25 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     MoveWindow(NativeWidget.Handle(), left, top, width, height, TRUE);
 }
 
+TBounds TControl::Bounds() {
+    const HWND handle = NativeWidget.Handle();
+    RECT bounds{};
+    if ((GetWindowLongPtrW(handle, GWL_STYLE) & WS_CHILD) == 0) {
+        GetClientRect(handle, &bounds);
+    } else {
+        GetWindowRect(handle, &bounds);
+        MapWindowPoints(nullptr, GetParent(handle), reinterpret_cast<POINT*>(&bounds), 2);
+    }
+    return {bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top};
+}
+
 TForm::TForm() : TControl(this) {}
 
 void TForm::SetCaption(const std::string& caption) {
     SetWindowTextW(Handle(), WideFromUtf8(caption).c_str());
 }
+
+std::string TForm::Caption() const { return Utf8FromWide(WindowText(Handle())); }
 
 // The main icon is the resource MAINICON of the program; the system scales it for the title bar
 // and the task bar.
@@ -264,6 +278,8 @@ TNativeLabel::TNativeLabel(TNativeWidget* parent, const std::string& caption) : 
 TLabel::TLabel(TControl& parent, const std::string& caption)
     : TNativeLabel(&parent.Native(), caption), TControl(this) {}
 
+std::string TLabel::Caption() const { return Utf8FromWide(WindowText(Handle())); }
+
 void TLabel::SetBounds(int left, int top, int width, int height) {
     const std::wstring caption = WindowText(Handle());
     const HDC context = GetDC(Handle());
@@ -307,6 +323,12 @@ std::string TEdit::Text() const { return Utf8FromWide(WindowText(Handle())); }
 
 void TEdit::SetText(const std::string& text) { SetWindowTextW(Handle(), WideFromUtf8(text).c_str()); }
 
+void TEdit::Type(const std::string& characters) {
+    const auto end = static_cast<WPARAM>(GetWindowTextLengthW(Handle()));
+    SendMessageW(Handle(), EM_SETSEL, end, static_cast<LPARAM>(end));
+    for (const wchar_t typed : WideFromUtf8(characters)) SendMessageW(Handle(), WM_CHAR, typed, 1);
+}
+
 void TEdit::SetFocus() {
     TNativeForm* form = Form();
     if (form == nullptr) return;
@@ -322,6 +344,8 @@ TNativeGroupBox::TNativeGroupBox(TNativeWidget* parent, const std::string& capti
 TGroupBox::TGroupBox(TControl& parent, const std::string& caption)
     : TNativeGroupBox(&parent.Native(), caption), TControl(this) {}
 
+std::string TGroupBox::Caption() const { return Utf8FromWide(WindowText(Handle())); }
+
 TNativeButton::TNativeButton(TNativeWidget* parent, const std::string& caption) : TNativeWidget(parent) {
     CreateChild(L"BUTTON", caption, WS_TABSTOP | BS_PUSHBUTTON);
 }
@@ -334,6 +358,8 @@ void TNativeButton::Notified(unsigned code) {
 
 TButton::TButton(TControl& parent, const std::string& caption)
     : TNativeButton(&parent.Native(), caption), TControl(this) {}
+
+std::string TButton::Caption() const { return Utf8FromWide(WindowText(Handle())); }
 
 void TButton::Click() { SendMessageW(Handle(), BM_CLICK, 0, 0); }
 

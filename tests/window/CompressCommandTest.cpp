@@ -2,7 +2,7 @@
 // answered in place of the user, and both commands in one run of the program.
 #include <utility>
 
-#include "CommandTestSupport.h"
+#include "BackendTestSupport.h"
 #include "Report.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The Decompress command through the real window and the system's files and clipboard, with its
 // dialogs and boxes answered in place of the user: the report, the saved tiles, the clipboard, and
 // the ways the command can fail on every system.
-#include "CommandTestSupport.h"
+#include "BackendTestSupport.h"
 #include "Report.h"
 
 namespace {

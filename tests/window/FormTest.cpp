@@ -1,5 +1,5 @@
-// The window as it opens: its caption, icon, controls and their places, the focus, and the key
-// filter of the offset field.
+// The window as it opens, as Qt shows it: its font, frame, icon, the controls' names and parents,
+// the focus, and the keys of the offset field as Qt delivers them.
 #include <QGroupBox>
 #include <QLabel>
 #include <QScreen>
@@ -25,37 +25,25 @@ private slots:
         Form1 = nullptr;
     }
 
+    // The places and captions are held on every backend (FormLayoutTest); here what Qt alone tells.
     void LayoutIsTheDesignedOne() {
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("BELMORIANTS CODEC"));
         QCOMPARE(Form1->font().pointSize(), 8);
-        // 28 pixels in the designed font; a wider face may widen the label, never cut its caption.
-        QVERIFY(Form1->Label2->width() >= 28);
         QVERIFY(Form1->Label2->width() >= Form1->Label2->fontMetrics().horizontalAdvance("Offset"));
         QCOMPARE(Form1->frameGeometry().size(), QSize(260, 285));
         const QSize icon = Form1->windowIcon().availableSizes().value(0);
         QCOMPARE(icon, QSize(437, 407));
 
-        struct TRow {
-            QWidget* Control;
-            const char* Name;
-            QWidget* Parent;
-            QRect Bounds;
-            QString Caption;
+        const std::pair<QWidget*, QWidget*> parents[] = {
+            {Form1->Label2, Form1},
+            {Form1->eAddress, Form1},
+            {Form1->GroupBox1, Form1},
+            {Form1->Button3, Form1->GroupBox1},
+            {Form1->Button4, Form1->GroupBox1},
         };
-        const std::vector<TRow> rows = {
-            {Form1->Label2, "Label2", Form1, {32, 40, Form1->Label2->width(), 13}, Form1->Label2->text()},
-            {Form1->eAddress, "eAddress", Form1, {72, 32, 121, 21}, Form1->eAddress->text()},
-            {Form1->GroupBox1, "GroupBox1", Form1, {30, 79, 185, 89}, Form1->GroupBox1->title()},
-            {Form1->Button3, "Button3", Form1->GroupBox1, {40, 16, 113, 25}, Form1->Button3->text()},
-            {Form1->Button4, "Button4", Form1->GroupBox1, {40, 48, 113, 25}, Form1->Button4->text()},
-        };
-        const QStringList captions = {"Offset", "$0", "Work with Data", "Compress", "Decompress"};
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const TRow& row = rows[i];
-            QCOMPARE(row.Control->objectName(), QString(row.Name));
-            QCOMPARE(row.Control->parentWidget(), row.Parent);
-            QCOMPARE(row.Control->geometry(), row.Bounds);
-            QCOMPARE(row.Caption, captions[static_cast<int>(i)]);
+        const QStringList names = {"Label2", "eAddress", "GroupBox1", "Button3", "Button4"};
+        for (std::size_t i = 0; i < std::size(parents); ++i) {
+            QCOMPARE(parents[i].first->objectName(), names[static_cast<int>(i)]);
+            QCOMPARE(parents[i].first->parentWidget(), parents[i].second);
         }
         // Creation order is the table's, and the dialogs and manifest are there without being shown.
         QCOMPARE(Form1->children().indexOf(Form1->Label2), 0);
@@ -88,31 +76,7 @@ private slots:
         QCOMPARE(Form1->frameGeometry().right(), screen.right());
     }
 
-    void KeyFilterTakesOnlyWhatAnOffsetIsTypedWith() {
-        struct TCase {
-            const char* Typed;
-            const char* Expected;
-        };
-        const TCase cases[] = {
-            {"$1a2B", "$1a2B"},
-            {"0123456789abcdefABCDEF", "0123456789abcdefABCDEF"},
-            {"g -+xX.Gz\t", ""},
-            {"$$1", "$$1"},
-        };
-        for (const TCase& c : cases) {
-            Form1->eAddress->clear();
-            QTest::keyClicks(Form1->eAddress, QString::fromLatin1(c.Typed));
-            QCOMPARE(Form1->eAddress->text(), QString::fromLatin1(c.Expected));
-        }
-        // Enter, Escape and a Cyrillic letter type nothing here.
-        Form1->eAddress->setText("$12");
-        QTest::keyClick(Form1->eAddress, Qt::Key_Return);
-        QTest::keyClick(Form1->eAddress, Qt::Key_Escape);
-        QKeyEvent cyrillic(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("ж"));
-        QApplication::sendEvent(Form1->eAddress, &cyrillic);
-        QCOMPARE(Form1->eAddress->text(), QStringLiteral("$12"));
-    }
-
+    // The key filter itself is held on every backend (FormLayoutTest); here the keys as Qt sends them.
     void ShortcutsDoNothingButKeysThatTypeNothingWork() {
         QGuiApplication::clipboard()->setText("999");
         Form1->eAddress->setText("$12");

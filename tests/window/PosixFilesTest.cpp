@@ -3,7 +3,7 @@
 // a file that the command holds open).
 #include <sys/stat.h>
 
-#include "CommandTestSupport.h"
+#include "BackendTestSupport.h"
 
 class TPosixFilesTest : public TWindowTest {
 protected:

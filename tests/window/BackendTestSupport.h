@@ -1,7 +1,7 @@
-// What the tests of the window's commands share on every system: a fresh form for each test, the
-// dialogs and boxes of a command answered in place of the user through the platform's test seams,
-// files and the clipboard. Written against platform/ alone, so that the same tests run over the Qt
-// backend and the Win32 one.
+// What the window's tests on every system share: a fresh form for each test, the dialogs and boxes
+// of a command answered in place of the user through the platform's test seams, files and the
+// clipboard. Written against platform/ alone, so that the same tests run over the Qt backend and
+// the Win32 one.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,6 +29,10 @@
 #include "WindowFixtures.h"
 
 namespace fs = std::filesystem;
+
+inline void PrintTo(const TBounds& bounds, std::ostream* out) {
+    *out << bounds.Left << ", " << bounds.Top << ", " << bounds.Width << " x " << bounds.Height;
+}
 
 struct TShownBox {
     std::string Caption;
