@@ -8,28 +8,10 @@ program=$1
 grab=$2
 outDir=$3
 
-work=$(mktemp -d)
-xvfbPid=""
-programPid=""
-cleanup() {
-  [ -n "$programPid" ] && kill "$programPid" 2>/dev/null || true
-  [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "end-to-end: $*" >&2
-  [ -n "${DISPLAY:-}" ] && "$grab" 0 0 1920 1080 "$outDir/end-to-end-failure.png" 2>/dev/null || true
-  exit 1
-}
-
-# Xvfb picks a free display number itself and writes it to the file.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfbPid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+label=end-to-end
+shot="$outDir/end-to-end-failure.png"
+# shellcheck source=../support/xvfb-session.sh
+. "$(dirname "$0")/../support/xvfb-session.sh"
 export QT_QPA_PLATFORM=xcb
 
 # A window by its exact title, given a moment to take the keyboard. The wait is long: saving

@@ -12,31 +12,14 @@ program=$3
 grab=$4
 outDir=$5
 
-work=$(mktemp -d)
+label="end-to-end under wine"
+shot="$outDir/wine-end-to-end-failure.png"
+beforeDisplayEnds() { WINEPREFIX="$work/prefix" "$wineserver" -k 2>/dev/null || true; }
+# shellcheck source=../support/xvfb-session.sh
+. "$(dirname "$0")/../support/xvfb-session.sh"
 # A prefix of its own, made under the display, so that wine's clipboard speaks to X.
 export WINEPREFIX="$work/prefix"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-xvfbPid=""
-programPid=""
-cleanup() {
-  [ -n "$programPid" ] && kill "$programPid" 2>/dev/null || true
-  "$wineserver" -k 2>/dev/null || true
-  [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "end-to-end under wine: $*" >&2
-  [ -n "${DISPLAY:-}" ] && "$grab" 0 0 1920 1080 "$outDir/wine-end-to-end-failure.png" 2>/dev/null || true
-  exit 1
-}
-
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfbPid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
 "$wine" wineboot.exe --init >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(cat "$work/wineboot.log")"
 "$wineserver" -w
 
