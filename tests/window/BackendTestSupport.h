@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Clipboard.h"
+#include "ErrorText.h"
 #include "FileDialogs.h"
 #include "FileStream.h"
 #include "Main.h"
@@ -142,17 +143,6 @@ inline std::string ReadBytes(const std::string& path) {
     std::ifstream in(fs::path(path), std::ios::binary);
     if (!in) return "<missing>";
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The text of the error that an action raises, as the platform words it.
-template <typename TAction>
-std::string ErrorOf(TAction action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "(no error)";
 }
 
 // Puts a text on the clipboard as another program would, so that a test sees whether a command

@@ -182,7 +182,7 @@ TEST_F(TDecompressTest, TheInputCannotBeItsOwnOutput) {
         const auto input = TFile::OpenRead(Image);
         TFile::Create(Image);
     });
-    EXPECT_NE(inUse, "(no error)");
+    EXPECT_NE(inUse, NoErrorText);
     Answers->Open(Image).Save(Image).PressOk();
     Decompress("$1A2B");
     ExpectErrorReport(inUse);

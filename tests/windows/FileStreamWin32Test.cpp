@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "ErrorText.h"
 #include "FileReplace.h"
 #include "FileStream.h"
 #include "PlatformError.h"
@@ -32,16 +33,6 @@ std::string ContentOf(const fs::path& path) {
 
 void WriteContent(const fs::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
-}
-
-template <typename TAction>
-std::string ErrorOf(TAction action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "(no error)";
 }
 
 class TWin32FilesTest : public ::testing::Test {
