@@ -1,6 +1,6 @@
 // The scan over 1 MiB: random bytes, where nearly every offset must be turned down within a few
 // bits, and an image of corpus banks with their packed streams placed in it, on one thread and on
-// every core (threads 0). The time of every core is wall-clock time; the CPU time of the
+// every core (threads 0), with the scan's quick judge of offsets and with the plain reading. The time of every core is wall-clock time; the CPU time of the
 // benchmark's own thread would leave the helpers' out. Each case reports how many streams it listed.
 #include <benchmark/benchmark.h>
 
@@ -59,7 +59,8 @@ void Scan(benchmark::State& state, const TBytes& image) {
         return;
     }
     const TScanOptions options{.MinTiles = static_cast<std::uint32_t>(state.range(0)),
-                               .Threads = static_cast<unsigned>(state.range(1))};
+                               .Threads = static_cast<unsigned>(state.range(1)),
+                               .Reading = static_cast<TOffsetReading>(state.range(2))};
     std::size_t found = 0;
     for (auto _ : state) {
         const std::vector<TFoundStream> streams = ScanImage(image, options);
@@ -82,10 +83,27 @@ void BM_ScanCorpusImage(benchmark::State& state) {
 
 }  // namespace
 
-// Arguments: least tiles, threads (0: one a core).
-BENCHMARK(BM_ScanRandomBytes)->Args({4, 1})->Args({1, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanRandomBytes)->Args({4, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ScanCorpusImage)->Args({4, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanCorpusImage)->Args({4, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: least tiles, threads (0: one a core), and how offsets are read: 0 the scan's quick
+// judge, 1 CheckStream at every offset, the plain way it replaced, side by side in one run.
+BENCHMARK(BM_ScanRandomBytes)
+    ->ArgNames({"min", "threads", "plain"})
+    ->ArgsProduct({{4}, {1}, {0, 1}})
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanRandomBytes)
+    ->ArgNames({"min", "threads", "plain"})
+    ->ArgsProduct({{4}, {0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ScanCorpusImage)
+    ->ArgNames({"min", "threads", "plain"})
+    ->ArgsProduct({{4}, {1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanCorpusImage)
+    ->ArgNames({"min", "threads", "plain"})
+    ->ArgsProduct({{4}, {0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

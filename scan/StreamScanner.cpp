@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Codec.h"
+#include "OffsetJudge.h"
 
 namespace {
 
@@ -15,18 +16,23 @@ constexpr std::uint64_t ChunkOffsets = 64 * 1024;
 // Below this a second thread costs more to start than it saves.
 constexpr std::uint64_t ThreadedOffsets = 4 * ChunkOffsets;
 
-// Every candidate of [from, to) that keeps the rules, hidden or not.
+// Every candidate of [from, to) that keeps the rules, hidden or not; its facts come when it is read whole.
 void CheckRange(std::span<const std::uint8_t> image, std::uint64_t from, std::uint64_t to,
-                std::uint32_t minTiles, std::vector<TFoundStream>& found) {
-    for (std::uint64_t x = from; x < to; ++x) {
-        const TStreamFacts facts = CheckStream(image.subspan(x), minTiles, TReadDepth::UntilBroken);
-        if (facts.Break.Rule == 0) {
-            TFoundStream stream;
-            stream.Offset = x;
-            stream.Facts = facts;
-            found.push_back(std::move(stream));
-        }
+                const TScanOptions& options, std::vector<TFoundStream>& found) {
+    const auto keep = [&](std::uint64_t x) {
+        TFoundStream stream;
+        stream.Offset = x;
+        found.push_back(std::move(stream));
+    };
+    if (options.Reading == TOffsetReading::Plain) {
+        for (std::uint64_t x = from; x < to; ++x)
+            if (CheckStream(image.subspan(x), options.MinTiles, TReadDepth::UntilBroken).Break.Rule == 0) keep(x);
+        return;
     }
+    std::vector<std::uint8_t> rules(to - from);
+    JudgeOffsets(image, from, to, options.MinTiles, rules);
+    for (std::uint64_t x = from; x < to; ++x)
+        if (rules[x - from] == 0) keep(x);
 }
 
 unsigned WantedThreads(const TScanOptions& options) {
@@ -63,7 +69,7 @@ std::vector<TFoundStream> ScanImage(std::span<const std::uint8_t> image, const T
              [&](std::uint64_t k, bool onCallingThread) {
                  const std::uint64_t start = from + k * ChunkOffsets;
                  const std::uint64_t end = std::min(to, start + ChunkOffsets);
-                 CheckRange(image, start, end, options.MinTiles, perChunk[k]);
+                 CheckRange(image, start, end, options, perChunk[k]);
                  const std::uint64_t done = offsetsDone.fetch_add(end - start) + (end - start);
                  if (onCallingThread && progress) progress(done, offsets);
              });

@@ -10,12 +10,19 @@
 
 #include "StreamRules.h"
 
+// How the scan finds the offsets whose candidates keep every rule.
+enum class TOffsetReading {
+    Quick,  // offsets judged in blocks and their candidates read two at a time (OffsetJudge.h)
+    Plain,  // CheckStream at every offset: the reference that the quick judge is held to
+};
+
 struct TScanOptions {
     std::uint32_t MinTiles = DefaultMinTiles;
     bool All = false;  // list the candidates inside a stream already listed too
     std::uint64_t From = 0;
     std::uint64_t To = UINT64_MAX;  // the end of the image at most
     unsigned Threads = 0;           // 0: one a core
+    TOffsetReading Reading = TOffsetReading::Quick;
 };
 
 // A stream read whole: the facts of its rules, its tiles, and whether Compress gives them back as

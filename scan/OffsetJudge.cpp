@@ -1,0 +1,346 @@
+#include "OffsetJudge.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "HeaderEntries.h"
+#include "StepPick.h"
+#include "StreamRules.h"
+
+namespace {
+
+using HeaderTables::HeaderEntries;
+using HeaderTables::HeaderEntryBits;
+
+// Offsets with fewer bytes than this after them are read by CheckStream alone: the quick reader
+// reads eight bytes at a time without looking for the end, and a stream of at most 255 tiles, read
+// a word past its last bit, stays well inside this.
+constexpr std::uint64_t QuickMargin = 8 * 1024;
+static_assert(PackedFormat::MaxPackedBytes(PackedFormat::MaxTiles) + 2 * sizeof(std::uint64_t) < QuickMargin);
+static_assert(QuickMargin <= PackedFormat::ReadWindowBytes);
+
+// Offsets judged together: their first rules at once, then the candidates among them read.
+constexpr std::uint32_t BlockOffsets = 4096;
+
+inline std::uint64_t ByteSwapped(std::uint64_t word) {
+#if defined(__GNUC__)
+    return __builtin_bswap64(word);
+#else
+    std::uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i, word >>= 8) swapped = swapped << 8 | (word & 0xFF);
+    return swapped;
+#endif
+}
+
+// The 64 bits from bit pos of data on, the first in the top bit; the caller keeps them in the data.
+inline std::uint64_t BitsAt(const std::uint8_t* data, std::uint32_t pos) {
+    std::uint64_t word;
+    std::memcpy(&word, data + (pos >> 3), sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = ByteSwapped(word);
+    return word << (pos & 7);
+}
+
+// The length of two header entries together, from the first ten bits of the first: the entries of
+// colours 3 and 2, then those of colours 1 and 0.
+constexpr std::uint32_t TwoEntryBits = 2 * HeaderEntryBits;
+constexpr std::array<std::array<std::uint8_t, 1u << TwoEntryBits>, 2> MakeTwoEntryLens() {
+    std::array<std::array<std::uint8_t, 1u << TwoEntryBits>, 2> lens{};
+    for (std::uint32_t half = 0; half < 2; ++half) {
+        const std::uint32_t first = 3 - 2 * half;
+        for (std::uint32_t bits = 0; bits < (1u << TwoEntryBits); ++bits) {
+            const std::uint32_t firstLen = HeaderEntries[first][bits >> HeaderEntryBits].Len;
+            const std::uint32_t rest = (bits << firstLen) & ((1u << TwoEntryBits) - 1);
+            lens[half][bits] =
+                static_cast<std::uint8_t>(firstLen + HeaderEntries[first - 1][rest >> HeaderEntryBits].Len);
+        }
+    }
+    return lens;
+}
+constexpr std::array<std::array<std::uint8_t, 1u << TwoEntryBits>, 2> TwoEntryLens = MakeTwoEntryLens();
+
+// The first rule of rules 1-3 broken, by whether the tile count is too small, tile 0 keeps the
+// tables and the first row repeats (bits 2, 1 and 0); 0 when all three are kept.
+constexpr std::uint8_t FirstRuleOf[8] = {0, 3, 2, 2, 1, 1, 1, 1};
+
+// A header entry as the quick reader keeps it: its steps as one word (see StepPick.h), and the
+// pairs it declares.
+struct TQuickEntry {
+    std::uint64_t Steps = 0;
+    std::uint8_t Len = 0;
+    std::uint8_t Successors = 0;
+};
+constexpr std::array<std::array<TQuickEntry, 1u << HeaderEntryBits>, 4> MakeQuickEntries() {
+    std::array<std::array<TQuickEntry, 1u << HeaderEntryBits>, 4> entries{};
+    for (std::uint32_t c = 0; c < 4; ++c)
+        for (std::uint32_t bits = 0; bits < (1u << HeaderEntryBits); ++bits) {
+            const HeaderTables::THeaderEntry& entry = HeaderEntries[c][bits];
+            TQuickEntry& quick = entries[c][bits];
+            quick.Len = entry.Len;
+            quick.Successors = entry.Successors;
+            for (std::uint32_t next = 0; next < std::size(entry.Steps); ++next) {
+                const std::uint64_t step = (entry.Steps[next] >> 2) | (entry.Steps[next] & 3u) << StepColorShift;
+                quick.Steps |= step << (8 * next);
+            }
+        }
+    return entries;
+}
+constexpr std::array<std::array<TQuickEntry, 1u << HeaderEntryBits>, 4> QuickEntries = MakeQuickEntries();
+
+// The pairs c -> d of different colours that follow each other in a row, bit 4 c + d: those of
+// pixels 0-4 from the row's top ten bits, those of pixels 4-7 from its low eight.
+template <std::uint32_t Pixels>
+constexpr std::array<std::uint16_t, 1u << (2 * Pixels)> MakeRowPairs() {
+    std::array<std::uint16_t, 1u << (2 * Pixels)> pairs{};
+    for (std::uint32_t bits = 0; bits < pairs.size(); ++bits)
+        for (std::uint32_t x = 0; x + 1 < Pixels; ++x) {
+            const std::uint32_t c = bits >> (2 * (Pixels - 1 - x)) & 3;
+            const std::uint32_t d = bits >> (2 * (Pixels - 2 - x)) & 3;
+            if (c != d) pairs[bits] = static_cast<std::uint16_t>(pairs[bits] | 1u << (4 * c + d));
+        }
+    return pairs;
+}
+constexpr std::array<std::uint16_t, 1024> PairsOfFirstFive = MakeRowPairs<5>();
+constexpr std::array<std::uint16_t, 256> PairsOfLastFour = MakeRowPairs<4>();
+
+// A row that no decoded row equals.
+constexpr std::uint32_t NoRow = 0x10000;
+
+// What ends the quick reading of a candidate.
+enum : std::uint32_t {
+    RepeatsUndeclared = 1,  // a repeat brings a pair that the segment's header does not declare
+    RowRepeatsCoded = 2,    // a coded row equals the row before it
+    SegmentEnds = 4,        // the next tile opens with a header
+    StreamEnds = 8,         // the last tile was read
+};
+
+// The most rows a segment can have, and one more: the row before it, which its first rows may repeat.
+constexpr std::uint32_t SegmentRowsRoom = 8 * PackedFormat::MaxTiles + 1;
+
+// One candidate being read, from the end of a header on.
+struct TLane {
+    const std::uint8_t* Data;  // the candidate's first byte
+    std::uint32_t Index;       // in the block
+    std::uint32_t Pos;         // bits read
+    TStepTables Tables;
+    std::uint32_t Declared;      // pairs, bit 4 c + d
+    std::uint32_t SegmentPairs;  // that occurred so far
+    std::uint32_t PrevRow;
+    std::uint32_t PrevPairs;
+    std::uint32_t Row;        // rows of the current tile read
+    std::uint32_t TilesLeft;  // after the current one
+    std::uint32_t FirstOfSegment;
+    std::uint8_t EntryBits[4];  // of the header, by colour
+    // The coded rows of the segment and how often each is there, counting its repeats: rule 5's
+    // counts, which are worked out only at the end of a segment that keeps rule 4. Row 0 is the
+    // row before the segment, there 0 times until it is repeated.
+    std::uint32_t Kept;
+    std::uint16_t KeptRows[SegmentRowsRoom];
+    std::uint16_t Times[SegmentRowsRoom];
+};
+
+void ReadHeader(TLane& lane) {
+    std::uint64_t word = BitsAt(lane.Data, lane.Pos);
+    lane.Declared = 0;
+    for (int c = 3; c >= 0; --c) {
+        const auto bits = static_cast<std::uint8_t>(word >> (64 - HeaderEntryBits));
+        const TQuickEntry& entry = QuickEntries[c][bits];
+        word <<= entry.Len;
+        lane.Pos += entry.Len;
+        lane.Tables.Of[c] = entry.Steps;
+        lane.EntryBits[c] = bits;
+        lane.Declared |= static_cast<std::uint32_t>(entry.Successors) << (4 * c);
+    }
+    lane.SegmentPairs = 0;
+    lane.FirstOfSegment = 1;
+    lane.KeptRows[0] = static_cast<std::uint16_t>(lane.PrevRow);
+    lane.Times[0] = 0;
+    lane.Kept = 1;
+}
+
+void Start(TLane& lane, const std::uint8_t* data, std::uint32_t index) {
+    lane.Data = data;
+    lane.Index = index;
+    lane.Pos = PackedFormat::TileCountBits + 1;
+    lane.PrevRow = NoRow;
+    lane.PrevPairs = 0;
+    lane.Row = 0;
+    lane.TilesLeft = data[0] - 1u;
+    ReadHeader(lane);
+}
+
+// Whether a colour with three successors has one in slot 0 that follows it less often than another.
+bool BreaksRuleFive(const TLane& lane) {
+    std::uint32_t counts[16] = {};
+    bool any = false;
+    for (const std::uint8_t bits : lane.EntryBits) any |= (bits >> 3) == 3;
+    if (!any) return false;
+    for (std::uint32_t k = 0; k < lane.Kept; ++k) {
+        const std::uint32_t row = lane.KeptRows[k];
+        for (std::uint32_t x = 0; x < 7; ++x) counts[(row >> (12 - 2 * x)) & 0xF] += lane.Times[k];
+    }
+    for (std::uint32_t c = 0; c < 4; ++c) {
+        const HeaderTables::THeaderEntry& entry = HeaderEntries[c][lane.EntryBits[c]];
+        if (entry.Count != 3) continue;
+        const std::uint32_t slot0 = counts[4 * c + entry.Slots[0]];
+        if (counts[4 * c + entry.Slots[1]] > slot0 || counts[4 * c + entry.Slots[2]] > slot0) return true;
+    }
+    return false;
+}
+
+// Reads a run of repeated rows, possibly empty, and the coded row after it unless the run ends the
+// tile, then at a tile's end the next tile's table flag; without a branch, so that two candidates
+// read side by side keep the processor busy. Returns what ends the reading, 0 when it goes on.
+inline std::uint32_t Step(TLane& lane) {
+    const std::uint64_t word = BitsAt(lane.Data, lane.Pos);
+    const std::uint32_t left = 8 - lane.Row;
+    const auto ones = static_cast<std::uint32_t>(std::countl_one(word));
+    const std::uint32_t repeats = std::min(ones, left);
+    const std::uint32_t repeated = repeats != 0;
+    const std::uint32_t undeclared = repeated & ((lane.PrevPairs & ~lane.Declared) != 0);
+    const std::uint32_t coded = repeats < left;
+
+    // The coded row: its flag, its first pixel, then seven steps, each a step table picked by the
+    // colour of the step before. A colour without successors steps zero bits and keeps itself.
+    std::uint64_t bits = word << repeats << 1;
+    std::uint32_t row = static_cast<std::uint32_t>(bits >> 62);
+    std::uint64_t step = static_cast<std::uint64_t>(row) << StepColorShift;
+    bits <<= PackedFormat::ColorBits;
+    std::uint32_t used = 1 + PackedFormat::ColorBits;
+    for (int x = 0; x < 7; ++x) {
+        step = StepsAfter(step, lane.Tables) >> (bits >> 58 & 0x38);
+        bits <<= step & StepLenMask;
+        used += static_cast<std::uint32_t>(step & StepLenMask);
+        row = row << 2 | static_cast<std::uint32_t>(step >> StepColorShift & 3);
+    }
+    row &= 0xFFFF;
+    const std::uint32_t pairs = PairsOfFirstFive[row >> 6] | PairsOfLastFour[row & 0xFF];
+    const std::uint32_t first = lane.FirstOfSegment & (repeats == 0);
+    const std::uint32_t same = coded & (row == lane.PrevRow) & (first ^ 1);
+
+    const std::uint32_t codedMask = 0u - coded;
+    const std::uint32_t consumed = repeats + (used & codedMask);
+    const std::uint32_t rowsRead = lane.Row + repeats + coded;
+    const std::uint32_t tileEnd = rowsRead == 8;
+    const auto keepsTables = static_cast<std::uint32_t>((word << consumed) >> 63);
+    const std::uint32_t lastTile = lane.TilesLeft == 0;
+
+    lane.SegmentPairs |= (lane.PrevPairs & (0u - repeated)) | (pairs & codedMask);
+    lane.PrevRow ^= (lane.PrevRow ^ row) & codedMask;
+    lane.PrevPairs ^= (lane.PrevPairs ^ pairs) & codedMask;
+    lane.Times[lane.Kept - 1] = static_cast<std::uint16_t>(lane.Times[lane.Kept - 1] + repeats);
+    lane.KeptRows[lane.Kept] = static_cast<std::uint16_t>(row);
+    lane.Times[lane.Kept] = 1;
+    lane.Kept += coded;
+    lane.Pos += consumed + tileEnd;
+    lane.Row = rowsRead & 7;
+    lane.TilesLeft -= tileEnd;
+    lane.FirstOfSegment = 0;
+    return undeclared * RepeatsUndeclared | same * RowRepeatsCoded |
+           (tileEnd & (lastTile ^ 1) & (keepsTables ^ 1)) * SegmentEnds | (tileEnd & lastTile) * StreamEnds;
+}
+
+class TBlockJudge {
+public:
+    TBlockJudge(std::span<const std::uint8_t> image, std::uint32_t minTiles) : Image(image), MinTiles(minTiles) {}
+
+    // Judges the offsets first to first + count, all of them with QuickMargin bytes after them.
+    void Judge(std::uint64_t first, std::uint32_t count, std::uint8_t* rules) {
+        Rules = rules;
+        Base = Image.data() + first;
+        std::uint32_t candidates = 0;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint64_t word = BitsAt(Base + i, 0);
+            const std::uint32_t few = (word >> 56) < MinTiles;
+            const auto keepsTables = static_cast<std::uint32_t>(word >> 55 & 1);
+            std::uint64_t rest = word << (PackedFormat::TileCountBits + 1);
+            rest <<= TwoEntryLens[0][rest >> (64 - TwoEntryBits)];
+            rest <<= TwoEntryLens[1][rest >> (64 - TwoEntryBits)];
+            const std::uint8_t rule = FirstRuleOf[few << 2 | keepsTables << 1 | rest >> 63];
+            rules[i] = rule;
+            Candidates[candidates] = i;
+            candidates += rule == 0;
+        }
+        ReadCandidates(candidates);
+    }
+
+private:
+    void ReadCandidates(std::uint32_t count) {
+        std::uint32_t next = 0;
+        TLane (&lanes)[2] = Lanes;
+        bool live[2] = {};
+        const auto refill = [&](int k) {
+            // A stream of no tiles has no segment: CheckStream judges it, as it judges the ends.
+            while (next < count && Base[Candidates[next]] == 0) FullCheck(Candidates[next++]);
+            live[k] = next < count;
+            if (live[k]) {
+                Start(lanes[k], Base + Candidates[next], Candidates[next]);
+                ++next;
+            }
+        };
+        refill(0);
+        refill(1);
+        while (live[0] && live[1]) {
+            const std::uint32_t ends0 = Step(lanes[0]);
+            const std::uint32_t ends1 = Step(lanes[1]);
+            if ((ends0 | ends1) == 0) [[likely]]
+                continue;
+            if (ends0 != 0 && Settles(lanes[0], ends0)) refill(0);
+            if (ends1 != 0 && Settles(lanes[1], ends1)) refill(1);
+        }
+        for (TLane& lane : lanes) {
+            if (!live[&lane - lanes]) continue;
+            for (;;)
+                if (const std::uint32_t ends = Step(lane); ends != 0 && Settles(lane, ends)) break;
+        }
+    }
+
+    // Judges the candidate by what ended the step, or reads the next segment's header; false when
+    // the reading goes on. Rule 7 and the rules of the last segment are CheckStream's to judge.
+    [[gnu::noinline]] bool Settles(TLane& lane, std::uint32_t ends) {
+        std::uint8_t& rule = Rules[lane.Index];
+        if (ends & RepeatsUndeclared)
+            rule = 4;
+        else if (ends & RowRepeatsCoded)
+            rule = 6;
+        else if (ends & StreamEnds)
+            FullCheck(lane.Index);
+        else if (lane.SegmentPairs != lane.Declared)
+            rule = 4;
+        else if (BreaksRuleFive(lane))
+            rule = 5;
+        else {
+            ReadHeader(lane);
+            return false;
+        }
+        return true;
+    }
+
+    [[gnu::noinline]] void FullCheck(std::uint32_t index) {
+        const std::size_t at = static_cast<std::size_t>(Base + index - Image.data());
+        Rules[index] = CheckStream(Image.subspan(at), MinTiles, TReadDepth::UntilBroken).Break.Rule;
+    }
+
+    std::span<const std::uint8_t> Image;
+    std::uint32_t MinTiles;
+    const std::uint8_t* Base = nullptr;
+    std::uint8_t* Rules = nullptr;
+    std::array<std::uint32_t, BlockOffsets> Candidates;
+    TLane Lanes[2] = {};
+};
+
+}  // namespace
+
+void JudgeOffsets(std::span<const std::uint8_t> image, std::uint64_t from, std::uint64_t to,
+                  std::uint32_t minTiles, std::span<std::uint8_t> rules) {
+    const std::uint64_t quickEnd =
+        image.size() < QuickMargin ? from : std::clamp<std::uint64_t>(image.size() - QuickMargin, from, to);
+    TBlockJudge judge(image, minTiles);
+    for (std::uint64_t x = from; x < quickEnd; x += BlockOffsets) {
+        const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(BlockOffsets, quickEnd - x));
+        judge.Judge(x, count, rules.data() + (x - from));
+    }
+    for (std::uint64_t x = quickEnd; x < to; ++x)
+        rules[x - from] = CheckStream(image.subspan(x), minTiles, TReadDepth::UntilBroken).Break.Rule;
+}
