@@ -14,10 +14,7 @@ namespace {
 using HeaderTables::HeaderEntries;
 using HeaderTables::HeaderEntryBits;
 
-// Offsets with fewer bytes than this after them are read by CheckStream alone: the quick reader
-// reads eight bytes at a time without looking for the end, and a stream of at most 255 tiles, read
-// a word past its last bit, stays well inside this.
-constexpr std::uint64_t QuickMargin = 8 * 1024;
+constexpr std::uint64_t QuickMargin = QuickMarginBytes;
 static_assert(PackedFormat::MaxPackedBytes(PackedFormat::MaxTiles) + 2 * sizeof(std::uint64_t) < QuickMargin);
 static_assert(QuickMargin <= PackedFormat::ReadWindowBytes);
 
