@@ -104,16 +104,17 @@ constexpr std::array<std::uint16_t, 256> PairsOfLastFour = MakeRowPairs<4>();
 // A row that no decoded row equals.
 constexpr std::uint32_t NoRow = 0x10000;
 
-// What ends the quick reading of a candidate.
+// What ends the quick reading of a candidate, one bit each.
 enum : std::uint32_t {
     RepeatsUndeclared = 1,  // a repeat brings a pair that the segment's header does not declare
     RowRepeatsCoded = 2,    // a coded row equals the row before it
-    SegmentEnds = 4,        // the next tile opens with a header
-    StreamEnds = 8,         // the last tile was read
+    TilesEnd = 4,           // the next tile opens with a header, or the last tile was read
 };
 
-// The most rows a segment can have, and one more: the row before it, which its first rows may repeat.
-constexpr std::uint32_t SegmentRowsRoom = 8 * PackedFormat::MaxTiles + 1;
+// The most steps a segment takes (each reads at least one row), and one more for the row before it.
+constexpr std::uint32_t SegmentStepsRoom = 8 * PackedFormat::MaxTiles + 1;
+// A kept row that a step coded, beside the repeats before it.
+constexpr std::uint32_t KeptCoded = 1u << 16;
 
 // One candidate being read, from the end of a header on.
 struct TLane {
@@ -125,16 +126,16 @@ struct TLane {
     std::uint32_t SegmentPairs;  // that occurred so far
     std::uint32_t PrevRow;
     std::uint32_t PrevPairs;
-    std::uint32_t Row;        // rows of the current tile read
-    std::uint32_t TilesLeft;  // after the current one
-    std::uint32_t FirstOfSegment;
-    std::uint8_t EntryBits[4];  // of the header, by colour
-    // The coded rows of the segment and how often each is there, counting its repeats: rule 5's
-    // counts, which are worked out only at the end of a segment that keeps rule 4. Row 0 is the
-    // row before the segment, there 0 times until it is repeated.
-    std::uint32_t Kept;
-    std::uint16_t KeptRows[SegmentRowsRoom];
-    std::uint16_t Times[SegmentRowsRoom];
+    std::uint32_t RowsLeft;      // in the current tile, 1-8
+    std::uint32_t TilesLeft;     // after the current one; wraps past the last
+    std::uint32_t SegmentStart;  // 1 until the segment's first step
+    std::uint8_t EntryBits[4];   // of the header, by colour
+    // Rule 5's counts are worked out only at the end of a segment that keeps rule 4, from what each
+    // step read: the repeats of the row before, and the row it coded, with KeptCoded. Step 0 stands
+    // for the row before the segment.
+    std::uint32_t Steps;
+    std::uint16_t Repeats[SegmentStepsRoom];
+    std::uint32_t KeptRows[SegmentStepsRoom];
 };
 
 void ReadHeader(TLane& lane) {
@@ -150,10 +151,9 @@ void ReadHeader(TLane& lane) {
         lane.Declared |= static_cast<std::uint32_t>(entry.Successors) << (4 * c);
     }
     lane.SegmentPairs = 0;
-    lane.FirstOfSegment = 1;
-    lane.KeptRows[0] = static_cast<std::uint16_t>(lane.PrevRow);
-    lane.Times[0] = 0;
-    lane.Kept = 1;
+    lane.SegmentStart = 1;
+    lane.KeptRows[0] = lane.PrevRow | KeptCoded;
+    lane.Steps = 1;
 }
 
 void Start(TLane& lane, const std::uint8_t* data, std::uint32_t index) {
@@ -162,20 +162,24 @@ void Start(TLane& lane, const std::uint8_t* data, std::uint32_t index) {
     lane.Pos = PackedFormat::TileCountBits + 1;
     lane.PrevRow = NoRow;
     lane.PrevPairs = 0;
-    lane.Row = 0;
+    lane.RowsLeft = 8;
     lane.TilesLeft = data[0] - 1u;
     ReadHeader(lane);
 }
 
 // Whether a colour with three successors has one in slot 0 that follows it less often than another.
 bool BreaksRuleFive(const TLane& lane) {
-    std::uint32_t counts[16] = {};
     bool any = false;
-    for (const std::uint8_t bits : lane.EntryBits) any |= (bits >> 3) == 3;
+    for (const std::uint8_t bits : lane.EntryBits) any |= HeaderEntries[0][bits].Count == 3;
     if (!any) return false;
-    for (std::uint32_t k = 0; k < lane.Kept; ++k) {
-        const std::uint32_t row = lane.KeptRows[k];
-        for (std::uint32_t x = 0; x < 7; ++x) counts[(row >> (12 - 2 * x)) & 0xF] += lane.Times[k];
+    std::uint32_t counts[16] = {};
+    std::uint32_t row = 0;
+    for (std::uint32_t k = 0; k < lane.Steps; ++k) {
+        for (std::uint32_t x = 0; x < 7; ++x) counts[(row >> (12 - 2 * x)) & 0xF] += lane.Repeats[k] * (k != 0);
+        if (lane.KeptRows[k] & KeptCoded) {
+            row = lane.KeptRows[k] & 0xFFFF;
+            for (std::uint32_t x = 0; x < 7; ++x) counts[(row >> (12 - 2 * x)) & 0xF] += k != 0;
+        }
     }
     for (std::uint32_t c = 0; c < 4; ++c) {
         const HeaderTables::THeaderEntry& entry = HeaderEntries[c][lane.EntryBits[c]];
@@ -191,51 +195,51 @@ bool BreaksRuleFive(const TLane& lane) {
 // read side by side keep the processor busy. Returns what ends the reading, 0 when it goes on.
 inline std::uint32_t Step(TLane& lane) {
     const std::uint64_t word = BitsAt(lane.Data, lane.Pos);
-    const std::uint32_t left = 8 - lane.Row;
-    const auto ones = static_cast<std::uint32_t>(std::countl_one(word));
-    const std::uint32_t repeats = std::min(ones, left);
-    const std::uint32_t repeated = repeats != 0;
-    const std::uint32_t undeclared = repeated & ((lane.PrevPairs & ~lane.Declared) != 0);
-    const std::uint32_t coded = repeats < left;
+    const std::uint32_t left = lane.RowsLeft;
+    // The run of repeats, cut where the tile's rows end by a 1 bit planted there.
+    const auto repeats = static_cast<std::uint32_t>(std::countl_zero(~word | std::uint64_t{1} << (63 - left)));
+    const std::uint32_t coded = repeats != left;
+    const std::uint32_t codedMask = 0u - coded;
 
     // The coded row: its flag, its first pixel, then seven steps, each a step table picked by the
-    // colour of the step before. A colour without successors steps zero bits and keeps itself.
-    std::uint64_t bits = word << repeats << 1;
-    std::uint32_t row = static_cast<std::uint32_t>(bits >> 62);
+    // colour of the step before. A colour without successors steps zero bits and keeps itself. A
+    // marker bit below the row's bits is shifted up by the length of every code.
+    std::uint64_t bits = word << repeats;
+    std::uint32_t row = static_cast<std::uint32_t>(bits >> 61) & 3;
     std::uint64_t step = static_cast<std::uint64_t>(row) << StepColorShift;
-    bits <<= PackedFormat::ColorBits;
-    std::uint32_t used = 1 + PackedFormat::ColorBits;
+    bits = bits << (1 + PackedFormat::ColorBits) | 1;
     for (int x = 0; x < 7; ++x) {
         step = StepsAfter(step, lane.Tables) >> (bits >> 58 & 0x38);
         bits <<= step & StepLenMask;
-        used += static_cast<std::uint32_t>(step & StepLenMask);
         row = row << 2 | static_cast<std::uint32_t>(step >> StepColorShift & 3);
     }
     row &= 0xFFFF;
+    const auto used = 1 + PackedFormat::ColorBits + static_cast<std::uint32_t>(std::countr_zero(bits));
     const std::uint32_t pairs = PairsOfFirstFive[row >> 6] | PairsOfLastFour[row & 0xFF];
-    const std::uint32_t first = lane.FirstOfSegment & (repeats == 0);
-    const std::uint32_t same = coded & (row == lane.PrevRow) & (first ^ 1);
 
-    const std::uint32_t codedMask = 0u - coded;
+    // Only the segment's first rows can repeat a row that its header does not cover; only its very
+    // first row may equal the row before.
+    const std::uint32_t start = lane.SegmentStart;
+    const std::uint32_t brought = lane.PrevPairs & (0u - (start & (repeats != 0)));
+    const std::uint32_t undeclared = (brought & ~lane.Declared) != 0;
+    const std::uint32_t same = coded & (row == lane.PrevRow) & ((start & (repeats == 0)) ^ 1);
+
     const std::uint32_t consumed = repeats + (used & codedMask);
-    const std::uint32_t rowsRead = lane.Row + repeats + coded;
-    const std::uint32_t tileEnd = rowsRead == 8;
-    const auto keepsTables = static_cast<std::uint32_t>((word << consumed) >> 63);
+    const std::uint32_t tileEnd = repeats + coded == left;
+    const auto opensHeader = static_cast<std::uint32_t>(~(word << consumed) >> 63);
     const std::uint32_t lastTile = lane.TilesLeft == 0;
 
-    lane.SegmentPairs |= (lane.PrevPairs & (0u - repeated)) | (pairs & codedMask);
-    lane.PrevRow ^= (lane.PrevRow ^ row) & codedMask;
-    lane.PrevPairs ^= (lane.PrevPairs ^ pairs) & codedMask;
-    lane.Times[lane.Kept - 1] = static_cast<std::uint16_t>(lane.Times[lane.Kept - 1] + repeats);
-    lane.KeptRows[lane.Kept] = static_cast<std::uint16_t>(row);
-    lane.Times[lane.Kept] = 1;
-    lane.Kept += coded;
+    lane.SegmentPairs |= brought | (pairs & codedMask);
+    lane.PrevRow = coded ? row : lane.PrevRow;
+    lane.PrevPairs = coded ? pairs : lane.PrevPairs;
+    lane.Repeats[lane.Steps] = static_cast<std::uint16_t>(repeats);
+    lane.KeptRows[lane.Steps] = row | (KeptCoded & codedMask);
+    lane.Steps += 1;
     lane.Pos += consumed + tileEnd;
-    lane.Row = rowsRead & 7;
+    lane.RowsLeft = left - repeats - coded + 8 * tileEnd;
     lane.TilesLeft -= tileEnd;
-    lane.FirstOfSegment = 0;
-    return undeclared * RepeatsUndeclared | same * RowRepeatsCoded |
-           (tileEnd & (lastTile ^ 1) & (keepsTables ^ 1)) * SegmentEnds | (tileEnd & lastTile) * StreamEnds;
+    lane.SegmentStart = 0;
+    return undeclared * RepeatsUndeclared | same * RowRepeatsCoded | (tileEnd & (opensHeader | lastTile)) * TilesEnd;
 }
 
 class TBlockJudge {
@@ -301,7 +305,7 @@ private:
             rule = 4;
         else if (ends & RowRepeatsCoded)
             rule = 6;
-        else if (ends & StreamEnds)
+        else if (lane.TilesLeft == ~0u)
             FullCheck(lane.Index);
         else if (lane.SegmentPairs != lane.Declared)
             rule = 4;
