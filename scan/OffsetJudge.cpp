@@ -167,25 +167,45 @@ void Start(TLane& lane, const std::uint8_t* data, std::uint32_t index) {
     ReadHeader(lane);
 }
 
+// How often each pair c -> d follows in four pixels of a row, same colours too, 4 bits at bit 4 (4 c + d).
+constexpr std::array<std::uint64_t, 256> MakeQuarterCounts() {
+    std::array<std::uint64_t, 256> counts{};
+    for (std::uint32_t bits = 0; bits < counts.size(); ++bits)
+        for (std::uint32_t x = 0; x < 3; ++x) counts[bits] += std::uint64_t{1} << (4 * ((bits >> (4 - 2 * x)) & 0xF));
+    return counts;
+}
+constexpr std::array<std::uint64_t, 256> QuarterCounts = MakeQuarterCounts();
+
+// The seven pairs of a row, counted as QuarterCounts counts them: at most 7 of one pair.
+inline std::uint64_t PairCountsOf(std::uint32_t row) {
+    return QuarterCounts[row >> 8 & 0xFF] + QuarterCounts[row & 0xFF] + (std::uint64_t{1} << (4 * (row >> 6 & 0xF)));
+}
+
 // Whether a colour with three successors has one in slot 0 that follows it less often than another.
 bool BreaksRuleFive(const TLane& lane) {
     bool any = false;
     for (const std::uint8_t bits : lane.EntryBits) any |= HeaderEntries[0][bits].Count == 3;
     if (!any) return false;
-    std::uint32_t counts[16] = {};
-    std::uint32_t row = 0;
-    for (std::uint32_t k = 0; k < lane.Steps; ++k) {
-        for (std::uint32_t x = 0; x < 7; ++x) counts[(row >> (12 - 2 * x)) & 0xF] += lane.Repeats[k] * (k != 0);
-        if (lane.KeptRows[k] & KeptCoded) {
-            row = lane.KeptRows[k] & 0xFFFF;
-            for (std::uint32_t x = 0; x < 7; ++x) counts[(row >> (12 - 2 * x)) & 0xF] += k != 0;
-        }
+    // Pair 4 c + d counted in 16-bit lane c of sums[d]: a segment has at most 2,040 rows of 7 pairs.
+    constexpr std::uint64_t Lanes = 0x000F000F000F000Full;
+    std::uint64_t sums[4] = {};
+    const auto add = [&sums](std::uint64_t counts, std::uint64_t times) {
+        for (std::uint32_t d = 0; d < 4; ++d) sums[d] += (counts >> (4 * d) & Lanes) * times;
+    };
+    std::uint64_t prev = PairCountsOf(lane.KeptRows[0]);
+    for (std::uint32_t k = 1; k < lane.Steps; ++k) {
+        add(prev, lane.Repeats[k]);
+        const std::uint64_t coded = lane.KeptRows[k] >> 16;
+        const std::uint64_t counts = PairCountsOf(lane.KeptRows[k]);
+        add(counts, coded);
+        prev = coded ? counts : prev;
     }
+    const auto count = [&sums](std::uint32_t c, std::uint32_t d) { return sums[d] >> (16 * c) & 0xFFFF; };
     for (std::uint32_t c = 0; c < 4; ++c) {
         const HeaderTables::THeaderEntry& entry = HeaderEntries[c][lane.EntryBits[c]];
         if (entry.Count != 3) continue;
-        const std::uint32_t slot0 = counts[4 * c + entry.Slots[0]];
-        if (counts[4 * c + entry.Slots[1]] > slot0 || counts[4 * c + entry.Slots[2]] > slot0) return true;
+        const std::uint64_t slot0 = count(c, entry.Slots[0]);
+        if (count(c, entry.Slots[1]) > slot0 || count(c, entry.Slots[2]) > slot0) return true;
     }
     return false;
 }
