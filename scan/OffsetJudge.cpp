@@ -231,9 +231,8 @@ inline std::uint32_t Step(TLane& lane) {
     for (int x = 0; x < 7; ++x) {
         step = StepsAfter(step, lane.Tables) >> (bits >> 58 & 0x38);
         bits <<= step & StepLenMask;
-        row = row << 2 | static_cast<std::uint32_t>(step >> StepColorShift & 3);
+        row = row * 4 + (static_cast<std::uint8_t>(step) >> StepColorShift);
     }
-    row &= 0xFFFF;
     const auto used = 1 + PackedFormat::ColorBits + static_cast<std::uint32_t>(std::countr_zero(bits));
     const std::uint32_t pairs = PairsOfFirstFive[row >> 6] | PairsOfLastFour[row & 0xFF];
 
