@@ -1,7 +1,9 @@
 // The scan over 1 MiB: random bytes, where nearly every offset must be turned down within a few
 // bits, and an image of corpus banks with their packed streams placed in it, on one thread and on
-// every core (threads 0), with the scan's quick judge of offsets and with the plain reading. The time of every core is wall-clock time; the CPU time of the
-// benchmark's own thread would leave the helpers' out. Each case reports how many streams it listed.
+// every core (threads 0), each with the scan's quick judge of offsets and with CheckStream at every
+// offset, the plain reading it replaced. The time of every core is wall-clock time; the CPU time of
+// the benchmark's own thread would leave the helpers' out. Each case reports how many streams it
+// listed.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

@@ -17,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::uint8_t> rules(image.size());
         JudgeOffsets(image, 0, image.size(), minTiles, rules);
         for (std::size_t x = 0; x < image.size(); ++x)
-            ZEDRIN_CHECK(rules[x] ==
-                         CheckStream(std::span(image).subspan(x), minTiles, TReadDepth::UntilBroken).Break.Rule);
+            ZEDRIN_CHECK(
+                rules[x] ==
+                CheckStream(std::span(image).subspan(x), minTiles, TReadDepth::UntilBroken).Break.Rule);
     }
     return 0;
 }

@@ -77,7 +77,8 @@ constexpr std::array<std::array<TQuickEntry, 1u << HeaderEntryBits>, 4> MakeQuic
             quick.Len = entry.Len;
             quick.Successors = entry.Successors;
             for (std::uint32_t next = 0; next < std::size(entry.Steps); ++next) {
-                const std::uint64_t step = (entry.Steps[next] >> 2) | (entry.Steps[next] & 3u) << StepColorShift;
+                const std::uint64_t step = (entry.Steps[next] >> 2) | (entry.Steps[next] & 3u)
+                                                                          << StepColorShift;
                 quick.Steps |= step << (8 * next);
             }
         }
@@ -152,7 +153,7 @@ void ReadHeader(TLane& lane) {
     }
     lane.SegmentPairs = 0;
     lane.SegmentStart = 1;
-    lane.KeptRows[0] = lane.PrevRow | KeptCoded;
+    lane.KeptRows[0] = lane.PrevRow & 0xFFFF;
     lane.Steps = 1;
 }
 
@@ -171,14 +172,16 @@ void Start(TLane& lane, const std::uint8_t* data, std::uint32_t index) {
 constexpr std::array<std::uint64_t, 256> MakeQuarterCounts() {
     std::array<std::uint64_t, 256> counts{};
     for (std::uint32_t bits = 0; bits < counts.size(); ++bits)
-        for (std::uint32_t x = 0; x < 3; ++x) counts[bits] += std::uint64_t{1} << (4 * ((bits >> (4 - 2 * x)) & 0xF));
+        for (std::uint32_t x = 0; x < 3; ++x)
+            counts[bits] += std::uint64_t{1} << (4 * ((bits >> (4 - 2 * x)) & 0xF));
     return counts;
 }
 constexpr std::array<std::uint64_t, 256> QuarterCounts = MakeQuarterCounts();
 
 // The seven pairs of a row, counted as QuarterCounts counts them: at most 7 of one pair.
 inline std::uint64_t PairCountsOf(std::uint32_t row) {
-    return QuarterCounts[row >> 8 & 0xFF] + QuarterCounts[row & 0xFF] + (std::uint64_t{1} << (4 * (row >> 6 & 0xF)));
+    return QuarterCounts[row >> 8 & 0xFF] + QuarterCounts[row & 0xFF] +
+           (std::uint64_t{1} << (4 * (row >> 6 & 0xF)));
 }
 
 // Whether a colour with three successors has one in slot 0 that follows it less often than another.
@@ -217,7 +220,8 @@ inline std::uint32_t Step(TLane& lane) {
     const std::uint64_t word = BitsAt(lane.Data, lane.Pos);
     const std::uint32_t left = lane.RowsLeft;
     // The run of repeats, cut where the tile's rows end by a 1 bit planted there.
-    const auto repeats = static_cast<std::uint32_t>(std::countl_zero(~word | std::uint64_t{1} << (63 - left)));
+    const auto repeats =
+        static_cast<std::uint32_t>(std::countl_zero(~word | std::uint64_t{1} << (63 - left)));
     const std::uint32_t coded = repeats != left;
     const std::uint32_t codedMask = 0u - coded;
 
@@ -258,12 +262,14 @@ inline std::uint32_t Step(TLane& lane) {
     lane.RowsLeft = left - repeats - coded + 8 * tileEnd;
     lane.TilesLeft -= tileEnd;
     lane.SegmentStart = 0;
-    return undeclared * RepeatsUndeclared | same * RowRepeatsCoded | (tileEnd & (opensHeader | lastTile)) * TilesEnd;
+    return undeclared * RepeatsUndeclared | same * RowRepeatsCoded |
+           (tileEnd & (opensHeader | lastTile)) * TilesEnd;
 }
 
 class TBlockJudge {
 public:
-    TBlockJudge(std::span<const std::uint8_t> image, std::uint32_t minTiles) : Image(image), MinTiles(minTiles) {}
+    TBlockJudge(std::span<const std::uint8_t> image, std::uint32_t minTiles)
+        : Image(image), MinTiles(minTiles) {}
 
     // Judges the offsets first to first + count, all of them with QuickMargin bytes after them.
     void Judge(std::uint64_t first, std::uint32_t count, std::uint8_t* rules) {
@@ -288,7 +294,7 @@ public:
 private:
     void ReadCandidates(std::uint32_t count) {
         std::uint32_t next = 0;
-        TLane (&lanes)[2] = Lanes;
+        TLane(&lanes)[2] = Lanes;
         bool live[2] = {};
         const auto refill = [&](int k) {
             // A stream of no tiles has no segment: CheckStream judges it, as it judges the ends.

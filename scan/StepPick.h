@@ -20,6 +20,7 @@ struct TStepTables {
 
 inline std::uint64_t StepsAfter(std::uint64_t step, const TStepTables& tables) {
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(ZEDRIN_PORTABLE_LANES)
+    static_assert(StepColorShift == 6, "the colour's two bits are tested as 0x40 and 0x80");
     std::uint64_t low = tables.Of[0];
     std::uint64_t high = tables.Of[2];
     asm("testb $0x40, %b[step]\n\t"

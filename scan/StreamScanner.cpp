@@ -26,7 +26,8 @@ void CheckRange(std::span<const std::uint8_t> image, std::uint64_t from, std::ui
     };
     if (options.Reading == TOffsetReading::Plain) {
         for (std::uint64_t x = from; x < to; ++x)
-            if (CheckStream(image.subspan(x), options.MinTiles, TReadDepth::UntilBroken).Break.Rule == 0) keep(x);
+            if (CheckStream(image.subspan(x), options.MinTiles, TReadDepth::UntilBroken).Break.Rule == 0)
+                keep(x);
         return;
     }
     std::vector<std::uint8_t> rules(to - from);

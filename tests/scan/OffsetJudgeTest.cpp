@@ -20,17 +20,19 @@ std::string FirstDifference(std::span<const std::uint8_t> image, std::uint64_t f
     std::vector<std::uint8_t> rules(to - from);
     JudgeOffsets(image, from, to, minTiles, rules);
     for (std::uint64_t x = from; x < to; ++x) {
-        const std::uint8_t plain = CheckStream(image.subspan(x), minTiles, TReadDepth::UntilBroken).Break.Rule;
+        const std::uint8_t plain =
+            CheckStream(image.subspan(x), minTiles, TReadDepth::UntilBroken).Break.Rule;
         if (rules[x - from] != plain)
-            return "offset " + std::to_string(x) + ": rule " + std::to_string(rules[x - from]) + ", plainly " +
-                   std::to_string(plain);
+            return "offset " + std::to_string(x) + ": rule " + std::to_string(rules[x - from]) +
+                   ", plainly " + std::to_string(plain);
     }
     return "";
 }
 
 void ExpectSameRules(std::span<const std::uint8_t> image, const std::string& name) {
     for (const std::uint32_t minTiles : {1u, DefaultMinTiles})
-        EXPECT_EQ(FirstDifference(image, 0, image.size(), minTiles), "") << name << ", min tiles " << minTiles;
+        EXPECT_EQ(FirstDifference(image, 0, image.size(), minTiles), "")
+            << name << ", min tiles " << minTiles;
 }
 
 // Random bytes with streams coded from generated tiles placed at odd and even offsets, some of them
@@ -43,9 +45,10 @@ TBytes PlacedStreams(std::size_t size, std::uint32_t seed) {
     std::size_t at = 100;
     for (std::uint32_t k = 0; at + 7000 < image.size(); ++k) {
         const TBytes tiles = pieces.empty() || k % 3 != 0 ? generator.PlanarTiles(1 + generator.Below(120))
-                                                           : pieces[k % pieces.size()].Tiles;
+                                                          : pieces[k % pieces.size()].Tiles;
         const TCodedStream stream = CodedStream(tiles, k % 2 == 1);
-        std::copy(stream.Packed.begin(), stream.Packed.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
+        std::copy(stream.Packed.begin(), stream.Packed.end(),
+                  image.begin() + static_cast<std::ptrdiff_t>(at));
         at += stream.Packed.size() + (k % 4 == 0 ? 0 : generator.Below(3000));
     }
     return image;
