@@ -213,57 +213,77 @@ bool BreaksRuleFive(const TLane& lane) {
     return false;
 }
 
+// Candidates read side by side. Each pixel of one waits on the pixel before, so one alone leaves
+// the processor idle; on this kind of machine three kept it busiest, and four were slower again.
+constexpr std::uint32_t SideBySide = 3;
+
 // Reads a run of repeated rows, possibly empty, and the coded row after it unless the run ends the
-// tile, then at a tile's end the next tile's table flag; without a branch, so that two candidates
-// read side by side keep the processor busy. Returns what ends the reading, 0 when it goes on.
-inline std::uint32_t Step(TLane& lane) {
-    const std::uint64_t word = BitsAt(lane.Data, lane.Pos);
-    const std::uint32_t left = lane.RowsLeft;
-    // The run of repeats, cut where the tile's rows end by a 1 bit planted there.
-    const auto repeats =
-        static_cast<std::uint32_t>(std::countl_zero(~word | std::uint64_t{1} << (63 - left)));
-    const std::uint32_t coded = repeats != left;
-    const std::uint32_t codedMask = 0u - coded;
-
-    // The coded row: its flag, its first pixel, then seven steps, each a step table picked by the
-    // colour of the step before. A colour without successors steps zero bits and keeps itself. A
-    // marker bit below the row's bits is shifted up by the length of every code.
-    std::uint64_t bits = word << repeats;
-    std::uint32_t row = static_cast<std::uint32_t>(bits >> 61) & 3;
-    std::uint64_t step = static_cast<std::uint64_t>(row) << StepColorShift;
-    bits = bits << (1 + PackedFormat::ColorBits) | 1;
-    for (int x = 0; x < 7; ++x) {
-        step = StepsAfter(step, lane.Tables) >> (bits >> 58 & 0x38);
-        bits <<= step & StepLenMask;
-        row = row * 4 + (static_cast<std::uint8_t>(step) >> StepColorShift);
+// tile, then at a tile's end the next tile's table flag, for Count candidates side by side: without
+// a branch, and each step of one beside those of the others, so that the processor works on all at
+// once. Gives for each what ends its reading, 0 when it goes on.
+template <std::uint32_t Count>
+inline void StepSideBySide(TLane* lanes, std::uint32_t* ends) {
+    std::uint64_t word[Count], bits[Count], step[Count];
+    std::uint32_t left[Count], repeats[Count], coded[Count], row[Count];
+    for (std::uint32_t k = 0; k < Count; ++k) {
+        word[k] = BitsAt(lanes[k].Data, lanes[k].Pos);
+        left[k] = lanes[k].RowsLeft;
+        // The run of repeats, cut where the tile's rows end by a 1 bit planted there.
+        repeats[k] =
+            static_cast<std::uint32_t>(std::countl_zero(~word[k] | std::uint64_t{1} << (63 - left[k])));
+        coded[k] = repeats[k] != left[k];
+        // The coded row: its flag, its first pixel, then seven steps, each a step table picked by
+        // the colour of the step before. A colour without successors steps zero bits and keeps
+        // itself. A marker bit below the row's bits is shifted up by the length of every code.
+        bits[k] = word[k] << repeats[k];
+        row[k] = static_cast<std::uint32_t>(bits[k] >> 61) & 3;
+        step[k] = static_cast<std::uint64_t>(row[k]) << StepColorShift;
+        bits[k] = bits[k] << (1 + PackedFormat::ColorBits) | 1;
     }
-    const auto used = 1 + PackedFormat::ColorBits + static_cast<std::uint32_t>(std::countr_zero(bits));
-    const std::uint32_t pairs = PairsOfFirstFive[row >> 6] | PairsOfLastFour[row & 0xFF];
+    for (int x = 0; x < 7; ++x)
+        for (std::uint32_t k = 0; k < Count; ++k) {
+            step[k] = StepsAfter(step[k], lanes[k].Tables) >> (bits[k] >> 58 & 0x38);
+            bits[k] <<= step[k] & StepLenMask;
+            row[k] = row[k] * 4 + (static_cast<std::uint8_t>(step[k]) >> StepColorShift);
+        }
+    for (std::uint32_t k = 0; k < Count; ++k) {
+        TLane& lane = lanes[k];
+        const std::uint32_t codedMask = 0u - coded[k];
+        const auto used = 1 + PackedFormat::ColorBits + static_cast<std::uint32_t>(std::countr_zero(bits[k]));
+        const std::uint32_t pairs = PairsOfFirstFive[row[k] >> 6] | PairsOfLastFour[row[k] & 0xFF];
 
-    // Only the segment's first rows can repeat a row that its header does not cover; only its very
-    // first row may equal the row before.
-    const std::uint32_t start = lane.SegmentStart;
-    const std::uint32_t brought = lane.PrevPairs & (0u - (start & (repeats != 0)));
-    const std::uint32_t undeclared = (brought & ~lane.Declared) != 0;
-    const std::uint32_t same = coded & (row == lane.PrevRow) & ((start & (repeats == 0)) ^ 1);
+        // Only the segment's first rows can repeat a row that its header does not cover; only its
+        // very first row may equal the row before.
+        const std::uint32_t start = lane.SegmentStart;
+        const std::uint32_t brought = lane.PrevPairs & (0u - (start & (repeats[k] != 0)));
+        const std::uint32_t undeclared = (brought & ~lane.Declared) != 0;
+        const std::uint32_t same = coded[k] & (row[k] == lane.PrevRow) & ((start & (repeats[k] == 0)) ^ 1);
 
-    const std::uint32_t consumed = repeats + (used & codedMask);
-    const std::uint32_t tileEnd = repeats + coded == left;
-    const auto opensHeader = static_cast<std::uint32_t>(~(word << consumed) >> 63);
-    const std::uint32_t lastTile = lane.TilesLeft == 0;
+        const std::uint32_t consumed = repeats[k] + (used & codedMask);
+        const std::uint32_t tileEnd = repeats[k] + coded[k] == left[k];
+        const auto opensHeader = static_cast<std::uint32_t>(~(word[k] << consumed) >> 63);
+        const std::uint32_t lastTile = lane.TilesLeft == 0;
 
-    lane.SegmentPairs |= brought | (pairs & codedMask);
-    lane.PrevRow = coded ? row : lane.PrevRow;
-    lane.PrevPairs = coded ? pairs : lane.PrevPairs;
-    lane.Repeats[lane.Steps] = static_cast<std::uint16_t>(repeats);
-    lane.KeptRows[lane.Steps] = row | (KeptCoded & codedMask);
-    lane.Steps += 1;
-    lane.Pos += consumed + tileEnd;
-    lane.RowsLeft = left - repeats - coded + 8 * tileEnd;
-    lane.TilesLeft -= tileEnd;
-    lane.SegmentStart = 0;
-    return undeclared * RepeatsUndeclared | same * RowRepeatsCoded |
-           (tileEnd & (opensHeader | lastTile)) * TilesEnd;
+        lane.SegmentPairs |= brought | (pairs & codedMask);
+        lane.PrevRow = coded[k] ? row[k] : lane.PrevRow;
+        lane.PrevPairs = coded[k] ? pairs : lane.PrevPairs;
+        lane.Repeats[lane.Steps] = static_cast<std::uint16_t>(repeats[k]);
+        lane.KeptRows[lane.Steps] = row[k] | (KeptCoded & codedMask);
+        lane.Steps += 1;
+        lane.Pos += consumed + tileEnd;
+        lane.RowsLeft = left[k] - repeats[k] - coded[k] + 8 * tileEnd;
+        lane.TilesLeft -= tileEnd;
+        lane.SegmentStart = 0;
+        ends[k] = undeclared * RepeatsUndeclared | same * RowRepeatsCoded |
+                  (tileEnd & (opensHeader | lastTile)) * TilesEnd;
+    }
+}
+
+// One step of one candidate alone.
+inline std::uint32_t Step(TLane& lane) {
+    std::uint32_t ends;
+    StepSideBySide<1>(&lane, &ends);
+    return ends;
 }
 
 class TBlockJudge {
@@ -294,31 +314,32 @@ public:
 private:
     void ReadCandidates(std::uint32_t count) {
         std::uint32_t next = 0;
-        TLane(&lanes)[2] = Lanes;
-        bool live[2] = {};
-        const auto refill = [&](int k) {
+        bool live[SideBySide] = {};
+        const auto refill = [&](std::uint32_t k) {
             // A stream of no tiles has no segment: CheckStream judges it, as it judges the ends.
             while (next < count && Base[Candidates[next]] == 0) FullCheck(Candidates[next++]);
             live[k] = next < count;
             if (live[k]) {
-                Start(lanes[k], Base + Candidates[next], Candidates[next]);
+                Start(Lanes[k], Base + Candidates[next], Candidates[next]);
                 ++next;
             }
         };
-        refill(0);
-        refill(1);
-        while (live[0] && live[1]) {
-            const std::uint32_t ends0 = Step(lanes[0]);
-            const std::uint32_t ends1 = Step(lanes[1]);
-            if ((ends0 | ends1) == 0) [[likely]]
+        for (std::uint32_t k = 0; k < SideBySide; ++k) refill(k);
+        while (std::all_of(live, live + SideBySide, [](bool l) { return l; })) {
+            std::uint32_t ends[SideBySide];
+            StepSideBySide<SideBySide>(Lanes, ends);
+            std::uint32_t any = 0;
+            for (const std::uint32_t e : ends) any |= e;
+            if (any == 0) [[likely]]
                 continue;
-            if (ends0 != 0 && Settles(lanes[0], ends0)) refill(0);
-            if (ends1 != 0 && Settles(lanes[1], ends1)) refill(1);
+            for (std::uint32_t k = 0; k < SideBySide; ++k)
+                if (ends[k] != 0 && Settles(Lanes[k], ends[k])) refill(k);
         }
-        for (TLane& lane : lanes) {
-            if (!live[&lane - lanes]) continue;
+        // The last candidates of the block, each alone.
+        for (std::uint32_t k = 0; k < SideBySide; ++k) {
+            if (!live[k]) continue;
             for (;;)
-                if (const std::uint32_t ends = Step(lane); ends != 0 && Settles(lane, ends)) break;
+                if (const std::uint32_t ends = Step(Lanes[k]); ends != 0 && Settles(Lanes[k], ends)) break;
         }
     }
 
@@ -353,7 +374,7 @@ private:
     const std::uint8_t* Base = nullptr;
     std::uint8_t* Rules = nullptr;
     std::array<std::uint32_t, BlockOffsets> Candidates;
-    TLane Lanes[2] = {};
+    TLane Lanes[SideBySide] = {};
 };
 
 }  // namespace
