@@ -187,7 +187,7 @@ inline std::uint64_t PairCountsOf(std::uint32_t row) {
 // Whether a colour with three successors has one in slot 0 that follows it less often than another.
 bool BreaksRuleFive(const TLane& lane) {
     bool any = false;
-    for (const std::uint8_t bits : lane.EntryBits) any |= HeaderEntries[0][bits].Count == 3;
+    for (std::uint32_t c = 0; c < 4; ++c) any |= HeaderEntries[c][lane.EntryBits[c]].Count == 3;
     if (!any) return false;
     // Pair 4 c + d counted in 16-bit lane c of sums[d]: a segment has at most 2,040 rows of 7 pairs.
     constexpr std::uint64_t Lanes = 0x000F000F000F000Full;
