@@ -52,9 +52,9 @@ std::uint32_t ParseCount(const std::string& text, const char* what, std::uint32_
 }
 
 std::size_t TilesInPlace(std::span<const std::uint8_t> tiles, std::span<const std::uint8_t> old) {
+    const std::size_t common = std::min(tiles.size(), old.size());
     std::size_t same = 0;
-    for (std::size_t at = 0; at + PackedFormat::TileBytes <= std::min(tiles.size(), old.size());
-         at += PackedFormat::TileBytes)
+    for (std::size_t at = 0; at + PackedFormat::TileBytes <= common; at += PackedFormat::TileBytes)
         same +=
             std::equal(tiles.begin() + at, tiles.begin() + at + PackedFormat::TileBytes, old.begin() + at);
     return same;

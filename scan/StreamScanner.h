@@ -12,7 +12,7 @@
 
 // How the scan finds the offsets whose candidates keep every rule.
 enum class TOffsetReading {
-    Quick,  // offsets judged in blocks and their candidates read two at a time (OffsetJudge.h)
+    Quick,  // offsets judged in blocks and their candidates read three side by side (OffsetJudge.h)
     Plain,  // CheckStream at every offset: the reference that the quick judge is held to
 };
 
