@@ -2,8 +2,8 @@
 // closes the system clipboard; the first put within an opening empties it.
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,19 +28,19 @@ public:
     // Makes Open fail as a clipboard held by another program does.
     static inline bool RefuseOpenForTesting = false;
 
+    TClipboard(const TClipboard&) = delete;
+    TClipboard& operator=(const TClipboard&) = delete;
+
 private:
-    TClipboard() = default;
+    TClipboard();
+    ~TClipboard();
     void EmptyOnFirstPut();
 
     int OpenCount = 0;
     bool Emptied = false;
-#ifndef _WIN32
-    // A desktop clipboard without locale tags: the 8-bit text is carried as Unicode, decoded by the
-    // code page that its tag names, and handed over when the outermost opening closes.
-    bool Changed = false;
-    std::optional<std::string> Text8;
-    std::optional<std::uint32_t> Locale;
-#endif
+    // What a system keeps of the clipboard between an opening and its close.
+    struct TState;
+    std::unique_ptr<TState> State;
 };
 
 // Closes an opening however the scope is left.

@@ -1,12 +1,22 @@
 // The window and the controls that the program's form is built from, placed by pixel as laid out
 // for 96 dots per inch. Their events reach the program's handlers through RunGuarded. Each system
-// builds them on its own classes (NativeControls.h, one a system); the program sees only these.
+// builds them on its own classes in a folder of its own (qt/, win32/); the program sees only these
+// types, and the system's object beneath each is opaque to it.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "NativeControls.h"
+// The system's window beneath a control, and the system's object beneath a component: each
+// backend defines them, and how they are destroyed.
+class TNativeControl;
+class TNativeComponent;
+struct TNativeDeleter {
+    void operator()(TNativeControl* native) const;
+    void operator()(TNativeComponent* native) const;
+};
 
 // What an event names as its sender: the control or component that raised it.
 class TObject {
@@ -25,25 +35,32 @@ struct TBounds {
     bool operator==(const TBounds&) const = default;
 };
 
-// A control placed in its parent by pixels; the parent owns it and destroys it with itself.
+// A control placed in its parent by pixels; the parent owns it and destroys it with itself, with
+// the controls and components made in it.
 class TControl : public TObject {
 public:
+    ~TControl() override;
     // The name that the program knows the control by.
     void SetName(const std::string& name);
     virtual void SetBounds(int left, int top, int width, int height);
     // Where the control lies in its parent's client area; a form's is its client area, at 0, 0.
     TBounds Bounds();
-    TNativeWidget& Native() { return NativeWidget; }
+    TNativeControl& Native() const { return *NativeControl; }
 
 protected:
-    explicit TControl(TNativeWidget* native) : NativeWidget(*native) {}
+    // Takes native over; parent: null for the form, which nothing owns.
+    TControl(TControl* parent, TNativeControl* native);
 
 private:
-    TNativeWidget& NativeWidget;
+    friend class TComponent;
+    void Own(TObject* owned) { Owned.emplace_back(owned); }
+    // Destroyed before the control's own window, the last made first.
+    std::vector<std::unique_ptr<TObject>> Owned;
+    std::unique_ptr<TNativeControl, TNativeDeleter> NativeControl;
 };
 
 // The main window, placed at a stored screen position with a given outer size, frame included.
-class TForm : public TNativeForm, public TControl {
+class TForm : public TControl {
 public:
     TForm();
     void SetCaption(const std::string& caption);
@@ -57,7 +74,7 @@ public:
     void SetOuterBounds(int left, int top, int width, int height);
 };
 
-class TLabel : public TNativeLabel, public TControl {
+class TLabel : public TControl {
 public:
     TLabel(TControl& parent, const std::string& caption);
     std::string Caption() const;
@@ -68,7 +85,7 @@ public:
 // A one-line edit field whose typed characters pass a key filter first. The filter gets each as
 // one 8-bit character (code page 1251), control keys with a letter as the control characters
 // (Ctrl+V gives 22); setting it to 0 drops it. Keys that type nothing never reach the filter.
-class TEdit : public TNativeEdit, public TControl {
+class TEdit : public TControl {
 public:
     explicit TEdit(TControl& parent);
     std::string Text() const;  // UTF-8
@@ -82,13 +99,13 @@ public:
     void Type(const std::string& characters);
 };
 
-class TGroupBox : public TNativeGroupBox, public TControl {
+class TGroupBox : public TControl {
 public:
     TGroupBox(TControl& parent, const std::string& caption);
     std::string Caption() const;
 };
 
-class TButton : public TNativeButton, public TControl {
+class TButton : public TControl {
 public:
     TButton(TControl& parent, const std::string& caption);
     std::string Caption() const;
@@ -98,10 +115,14 @@ public:
 };
 
 // Something the form owns that is never shown: dialogs and the like.
-class TComponent : public TNativeComponent, public TObject {
+class TComponent : public TObject {
 public:
     explicit TComponent(TForm& owner);
     void SetName(const std::string& name);
+    TNativeComponent& Native() const { return *NativeComponent; }
+
+private:
+    std::unique_ptr<TNativeComponent, TNativeDeleter> NativeComponent;
 };
 
 // Stands in the window so that the manifest asking for the themed common controls belongs to the

@@ -1,6 +1,8 @@
 // The commands through the real Qt dialogs and message boxes, answered as a user does: the name
 // typed into the dialog's name field, the name last chosen proposed by the dialog itself, and each
 // kind of box with its icon, caption and one OK button.
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "Program.h"
 #include "StartUp.h"
 #include "WindowTestSupport.h"
+#include "qt/QtObjects.h"
 
 class TDialogsTest : public QObject {
     Q_OBJECT
@@ -20,10 +23,11 @@ class TDialogsTest : public QObject {
 
     QString PathOf(const char* name) const { return Dir->filePath(name); }
 
-    void Click(QPushButton* button, const QString& offsetText = QStringLiteral("$1A2B")) {
-        Form1->eAddress->setText(offsetText);
+    // Through the Qt widgets beneath the controls, as the user's click and typing reach them.
+    void Click(TButton* button, const QString& offsetText = QStringLiteral("$1A2B")) {
+        QtWidget<QLineEdit>(Form1->eAddress)->setText(offsetText);
         Driver->InputHeldProbe = [this] { return IsHeldOpen(Image.toStdString()); };
-        button->click();
+        QtWidget<QPushButton>(button)->click();
         QVERIFY2(Driver->Done(), qPrintable(Driver->Problems()));
     }
 
@@ -46,7 +50,7 @@ private slots:
         image.replace(6699, stream.size(), stream);
         WriteBytes(Image, image);
         Form1 = new TForm1;
-        Form1->show();
+        QtWidgetOf(*Form1).show();
     }
     void cleanup() {
         delete Form1;

@@ -1,66 +1,86 @@
 #include <QFontDatabase>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
 
 #include "CodePage1251.h"
 #include "Controls.h"
+#include "NativeControl.h"
 #include "Program.h"
+#include "QtObjects.h"
 
 namespace {
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
+template <class TWidget>
+TWidget& WidgetOf(const TControl& control) {
+    return static_cast<TWidget&>(control.Native().Widget);
+}
+
 }  // namespace
 
-void TControl::SetName(const std::string& name) { NativeWidget.setObjectName(FromUtf8(name)); }
+void TNativeDeleter::operator()(TNativeControl* native) const { delete native; }
+
+void TNativeDeleter::operator()(TNativeComponent* native) const { delete native; }
+
+QWidget& QtWidgetOf(const TControl& control) { return control.Native().Widget; }
+
+QObject& QtObjectOf(const TComponent& component) { return component.Native().Object; }
+
+void TControl::SetName(const std::string& name) { NativeControl->Widget.setObjectName(FromUtf8(name)); }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-    NativeWidget.setGeometry(left, top, width, height);
+    NativeControl->Widget.setGeometry(left, top, width, height);
 }
 
 TBounds TControl::Bounds() {
-    const QRect bounds =
-        NativeWidget.isWindow() ? QRect(QPoint(0, 0), NativeWidget.size()) : NativeWidget.geometry();
+    const QWidget& widget = NativeControl->Widget;
+    const QRect bounds = widget.isWindow() ? QRect(QPoint(0, 0), widget.size()) : widget.geometry();
     return {bounds.x(), bounds.y(), bounds.width(), bounds.height()};
 }
 
-TForm::TForm() : TControl(this) {}
+TForm::TForm() : TControl(nullptr, new TNativeControl(new TQtForm)) {}
 
-void TForm::SetCaption(const std::string& caption) { setWindowTitle(FromUtf8(caption)); }
+void TForm::SetCaption(const std::string& caption) { Native().Widget.setWindowTitle(FromUtf8(caption)); }
 
-std::string TForm::Caption() const { return windowTitle().toStdString(); }
+std::string TForm::Caption() const { return Native().Widget.windowTitle().toStdString(); }
 
 // The icon is compiled into the program as a Qt resource; dialogs and message boxes take it too.
 void TForm::SetMainIcon() {
     const QIcon icon(QStringLiteral(":/zedrin/icon.png"));
-    setWindowIcon(icon);
+    Native().Widget.setWindowIcon(icon);
     QGuiApplication::setWindowIcon(icon);
 }
 
 void TForm::SetFont(const std::string& face, int points) {
-    QFont font = this->font();
+    QWidget& widget = Native().Widget;
+    QFont font = widget.font();
     if (QFontDatabase::families().contains(FromUtf8(face))) font.setFamily(FromUtf8(face));
     font.setPointSize(points);
-    setFont(font);
+    widget.setFont(font);
 }
 
 void TForm::SetOuterBounds(int left, int top, int width, int height) {
-    OuterBounds = QRect(left, top, width, height);
-    ApplyOuterBounds();
+    auto& form = WidgetOf<TQtForm>(*this);
+    form.OuterBounds = QRect(left, top, width, height);
+    form.ApplyOuterBounds();
 }
 
-void TNativeForm::showEvent(QShowEvent* event) {
+void TQtForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     ApplyOuterBounds();
     // The frame's size is known only once the desktop has framed the window.
     QTimer::singleShot(0, this, [this] { ApplyOuterBounds(); });
 }
 
-void TNativeForm::ApplyOuterBounds() {
+void TQtForm::ApplyOuterBounds() {
     if (OuterBounds.isNull()) return;
     const QRect frame = frameGeometry();
     const QRect client = geometry();
@@ -82,12 +102,14 @@ void TNativeForm::ApplyOuterBounds() {
 }
 
 TLabel::TLabel(TControl& parent, const std::string& caption)
-    : TNativeLabel(FromUtf8(caption), &parent.Native()), TControl(this) {}
+    : TControl(&parent, new TNativeControl(new QLabel(FromUtf8(caption), &parent.Native().Widget))) {}
 
-std::string TLabel::Caption() const { return text().toStdString(); }
+std::string TLabel::Caption() const { return WidgetOf<QLabel>(*this).text().toStdString(); }
 
 void TLabel::SetBounds(int left, int top, int width, int height) {
-    TControl::SetBounds(left, top, std::max(width, fontMetrics().horizontalAdvance(text()) + 1), height);
+    const QLabel& label = WidgetOf<QLabel>(*this);
+    TControl::SetBounds(left, top, std::max(width, label.fontMetrics().horizontalAdvance(label.text()) + 1),
+                        height);
 }
 
 bool TypedCharacter(const QKeyEvent& event, char& key) {
@@ -122,16 +144,18 @@ bool TypedCharacter(const QKeyEvent& event, char& key) {
     return true;
 }
 
-TEdit::TEdit(TControl& parent) : TNativeEdit(&parent.Native()), TControl(this) {}
+TEdit::TEdit(TControl& parent)
+    : TControl(&parent, new TNativeControl(new TQtEdit(*this, &parent.Native().Widget))) {}
 
-std::string TEdit::Text() const { return text().toStdString(); }
+std::string TEdit::Text() const { return WidgetOf<QLineEdit>(*this).text().toStdString(); }
 
-void TEdit::SetText(const std::string& text) { setText(FromUtf8(text)); }
+void TEdit::SetText(const std::string& text) { WidgetOf<QLineEdit>(*this).setText(FromUtf8(text)); }
 
-void TEdit::SetFocus() { setFocus(); }
+void TEdit::SetFocus() { WidgetOf<QLineEdit>(*this).setFocus(); }
 
 void TEdit::Type(const std::string& characters) {
-    end(false);
+    auto& field = WidgetOf<QLineEdit>(*this);
+    field.end(false);
     for (const QChar typed : FromUtf8(characters)) {
         const char16_t code = typed.unicode();
         int key = 0;
@@ -147,19 +171,18 @@ void TEdit::Type(const std::string& characters) {
             modifiers = Qt::ControlModifier;
         }
         QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(typed));
-        QCoreApplication::sendEvent(this, &press);
+        QCoreApplication::sendEvent(&field, &press);
     }
 }
 
-void TNativeEdit::keyPressEvent(QKeyEvent* event) {
+void TQtEdit::keyPressEvent(QKeyEvent* event) {
     char key = 0;
     if (!TypedCharacter(*event, key)) {
         QLineEdit::keyPressEvent(event);
         return;
     }
     const char typed = key;
-    auto& edit = static_cast<TEdit&>(*this);
-    if (edit.OnKeyPress) RunGuarded([&] { edit.OnKeyPress(&edit, key); });
+    if (Edit.OnKeyPress) RunGuarded([&] { Edit.OnKeyPress(&Edit, key); });
     if (key == typed) {
         QLineEdit::keyPressEvent(event);
     } else {
@@ -169,21 +192,25 @@ void TNativeEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 TGroupBox::TGroupBox(TControl& parent, const std::string& caption)
-    : TNativeGroupBox(FromUtf8(caption), &parent.Native()), TControl(this) {}
+    : TControl(&parent, new TNativeControl(new QGroupBox(FromUtf8(caption), &parent.Native().Widget))) {}
 
-std::string TGroupBox::Caption() const { return title().toStdString(); }
+std::string TGroupBox::Caption() const { return WidgetOf<QGroupBox>(*this).title().toStdString(); }
 
 TButton::TButton(TControl& parent, const std::string& caption)
-    : TNativeButton(FromUtf8(caption), &parent.Native()), TControl(this) {
-    connect(this, &QPushButton::clicked, this, [this] {
+    : TControl(&parent, new TNativeControl(new QPushButton(FromUtf8(caption), &parent.Native().Widget))) {
+    auto& button = WidgetOf<QPushButton>(*this);
+    QObject::connect(&button, &QPushButton::clicked, &button, [this] {
         if (OnClick) RunGuarded([this] { OnClick(this); });
     });
 }
 
-std::string TButton::Caption() const { return text().toStdString(); }
+std::string TButton::Caption() const { return WidgetOf<QPushButton>(*this).text().toStdString(); }
 
-void TButton::Click() { click(); }
+void TButton::Click() { WidgetOf<QPushButton>(*this).click(); }
 
-TComponent::TComponent(TForm& owner) : TNativeComponent(&owner) {}
+TComponent::TComponent(TForm& owner)
+    : NativeComponent(new TNativeComponent(new QObject(&owner.Native().Widget))) {
+    owner.Own(this);
+}
 
-void TComponent::SetName(const std::string& name) { setObjectName(FromUtf8(name)); }
+void TComponent::SetName(const std::string& name) { NativeComponent->Object.setObjectName(FromUtf8(name)); }

@@ -20,6 +20,13 @@ HWND OwnerWindow() {
 
 }  // namespace
 
+// The system keeps the clipboard itself between an opening and its close.
+struct TClipboard::TState {};
+
+TClipboard::TClipboard() = default;
+
+TClipboard::~TClipboard() = default;
+
 TClipboard& TClipboard::Instance() {
     static TClipboard clipboard;
     return clipboard;

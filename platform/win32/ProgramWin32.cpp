@@ -4,7 +4,7 @@
 #include <commctrl.h>
 // clang-format on
 
-#include "Controls.h"
+#include "NativeControl.h"
 #include "Program.h"
 
 struct TProgram::TState {};
@@ -27,7 +27,7 @@ TProgram::~TProgram() {
 // every other message goes to its window as usual. Handlers run inside DispatchMessageW, each
 // through RunGuarded.
 int TProgram::Run(TForm& mainWindow) {
-    const HWND window = mainWindow.Handle();
+    const HWND window = mainWindow.Native().Handle();
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
     MSG message{};

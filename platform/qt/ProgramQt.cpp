@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "Program.h"
+#include "QtObjects.h"
 
 // The last resort: an error must never cross Qt's event loop, even from a handler that forgot the guard.
 struct TProgram::TState : QApplication {
@@ -20,6 +21,6 @@ TProgram::~TProgram() {
 }
 
 int TProgram::Run(TForm& mainWindow) {
-    mainWindow.show();
+    QtWidgetOf(mainWindow).show();
     return QApplication::exec();
 }

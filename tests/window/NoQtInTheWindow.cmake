@@ -1,0 +1,27 @@
+# The window's own code compiles with no Qt include path: every header of platform/ that it sees
+# holds our own types alone. Reads the build's compile commands, where each of window/'s sources
+# has the flags it was built with.
+# Usage: cmake -DCOMMANDS=compile_commands.json -DWINDOW_DIR=<source>/window -P NoQtInTheWindow.cmake
+file(READ ${COMMANDS} commands)
+string(JSON count LENGTH "${commands}")
+math(EXPR last "${count} - 1")
+set(checked 0)
+foreach(i RANGE ${last})
+  string(JSON file GET "${commands}" ${i} file)
+  cmake_path(IS_PREFIX WINDOW_DIR "${file}" NORMALIZE inWindow)
+  if(NOT inWindow OR file MATCHES "/resources/")
+    continue()
+  endif()
+  string(JSON command ERROR_VARIABLE noCommand GET "${commands}" ${i} command)
+  if(noCommand)
+    string(JSON command GET "${commands}" ${i} arguments)
+  endif()
+  if(command MATCHES "[Qq][Tt]6|QT_")
+    message(FATAL_ERROR "${file} is compiled with Qt's flags: ${CMAKE_MATCH_0} in\n${command}")
+  endif()
+  math(EXPR checked "${checked} + 1")
+endforeach()
+if(checked EQUAL 0)
+  message(FATAL_ERROR "no source of ${WINDOW_DIR} in ${COMMANDS}")
+endif()
+message(STATUS "${checked} sources of the window compile without Qt")
