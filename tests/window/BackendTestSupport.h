@@ -31,6 +31,10 @@
 
 namespace fs = std::filesystem;
 
+// The label's caption as the system draws it in the label's font, measured by the system apart
+// from the label itself: one definition a backend.
+int CaptionWidthAsDrawn(const TLabel& label);
+
 inline void PrintTo(const TBounds& bounds, std::ostream* out) {
     *out << bounds.Left << ", " << bounds.Top << ", " << bounds.Width << " x " << bounds.Height;
 }

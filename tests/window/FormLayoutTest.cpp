@@ -30,6 +30,16 @@ TEST_F(TFormLayoutTest, LayoutIsTheDesignedOne) {
     }
 }
 
+// The designed width is a least width: a caption that the font draws wider widens its label.
+TEST_F(TFormLayoutTest, ALabelIsNeverNarrowerThanItsCaption) {
+    EXPECT_GE(Form1->Label2->Bounds().Width, CaptionWidthAsDrawn(*Form1->Label2));
+    auto* wide = new TLabel(*Form1, "Offset of the packed stream");  // the form owns it
+    wide->SetBounds(32, 60, 28, 13);
+    ASSERT_GT(CaptionWidthAsDrawn(*wide), 28);
+    EXPECT_GE(wide->Bounds().Width, CaptionWidthAsDrawn(*wide));
+    EXPECT_EQ(wide->Bounds().Height, 13);
+}
+
 TEST_F(TFormLayoutTest, KeyFilterTakesOnlyWhatAnOffsetIsTypedWith) {
     struct TCase {
         const char* Typed;
