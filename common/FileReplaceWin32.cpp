@@ -187,6 +187,7 @@ void TFileReplacement::Commit() {
 
     // ReplaceFileW keeps what Windows keeps of a file beside its content: attributes, security,
     // creation time. A file that is new, or one that ReplaceFileW cannot take, is moved instead.
+    // Wine's ReplaceFileW keeps no attribute of the replaced file: that part is tried on Windows alone.
     const bool replaced =
         state.Existed && ReplaceFileW(state.WideTarget.c_str(), state.TempPath.c_str(), nullptr,
                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -155,6 +158,127 @@ TEST_F(TWin32FilesTest, AReplacementLeavesNoTemporaryFileAndTouchesNoOtherFile) 
     ReplaceFileContent(Utf8(Folder / "fresh.bin"), "fresh", 5);
     EXPECT_EQ(ContentOf(Folder / "fresh.bin"), "fresh");
     EXPECT_EQ(Listing().size(), expected.size() + 1);
+}
+
+// Puts hook in the place of a function that this program imports from the system by name, so
+// that a test sees the system calls that the code under test makes, in their order. Gives back
+// the function that was there.
+template <class TFunction>
+TFunction* HookImport(const char* name, TFunction* hook) {
+    auto* base = reinterpret_cast<std::uint8_t*>(GetModuleHandleW(nullptr));
+    const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* module = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         module->Name != 0; ++module) {
+        const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + module->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->FirstThunk);
+        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+            const auto* imported =
+                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char*>(imported->Name), name) != 0) continue;
+            DWORD protection = 0;
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection);
+            auto* previous = reinterpret_cast<TFunction*>(slots->u1.Function);
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(hook);
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
+            return previous;
+        }
+    }
+    ADD_FAILURE() << name << " is not imported: nothing in the program calls it";
+    return nullptr;
+}
+
+// The calls that put a new file in place of the old, named by the files' names alone.
+std::vector<std::string> FileCalls;
+decltype(&FlushFileBuffers) SystemFlushFileBuffers;
+decltype(&ReplaceFileW) SystemReplaceFileW;
+decltype(&MoveFileExW) SystemMoveFileExW;
+
+std::string NameOf(const wchar_t* path) { return Utf8(fs::path(path).filename()); }
+
+BOOL WINAPI LoggedFlushFileBuffers(HANDLE file) {
+    wchar_t path[MAX_PATH] = L"";
+    GetFinalPathNameByHandleW(file, path, MAX_PATH, 0);
+    FileCalls.push_back("flush " + NameOf(path));
+    return SystemFlushFileBuffers(file);
+}
+
+BOOL WINAPI LoggedReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags,
+                               LPVOID exclude, LPVOID reserved) {
+    const BOOL done = SystemReplaceFileW(replaced, replacement, backup, flags, exclude, reserved);
+    const DWORD error = GetLastError();
+    FileCalls.push_back("replace " + NameOf(replaced) + " with " + NameOf(replacement) +
+                        (done ? "" : " failed: " + Win32Reason(error)));
+    SetLastError(error);
+    return done;
+}
+
+BOOL WINAPI LoggedMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
+    FileCalls.push_back("move " + NameOf(from) + " to " + NameOf(to));
+    return SystemMoveFileExW(from, to, flags);
+}
+
+// The new content is on the disk before it takes the old one's name: a crash right after the
+// replacement must not leave the user's file empty or torn. A file new to the folder and one that
+// is replaced alike.
+TEST_F(TWin32FilesTest, TheNewFileIsFlushedToDiskBeforeItTakesTheName) {
+    WriteContent(Folder / "old.bin", "old");
+    SystemFlushFileBuffers = HookImport("FlushFileBuffers", &LoggedFlushFileBuffers);
+    SystemReplaceFileW = HookImport("ReplaceFileW", &LoggedReplaceFileW);
+    SystemMoveFileExW = HookImport("MoveFileExW", &LoggedMoveFileExW);
+    ASSERT_TRUE(SystemFlushFileBuffers && SystemReplaceFileW && SystemMoveFileExW);
+    for (const char* name : {"old.bin", "new.bin"}) {
+        SCOPED_TRACE(name);
+        FileCalls.clear();
+        ReplaceFileContent(Utf8(Folder / name), "new", 3);
+        EXPECT_EQ(ContentOf(Folder / name), "new");
+        ASSERT_GE(FileCalls.size(), 2u);
+        const std::string& flush = FileCalls.front();
+        ASSERT_EQ(flush.rfind("flush .", 0), 0u) << flush;
+        const std::string temporary = flush.substr(6);
+        EXPECT_EQ(temporary.rfind("." + std::string(name) + ".", 0), 0u) << flush;
+        const std::string& last = FileCalls.back();
+        EXPECT_TRUE(last == "replace " + std::string(name) + " with " + temporary ||
+                    last == "move " + temporary + " to " + name)
+            << last;
+        // Under wine ReplaceFileW refuses and the move is taken: what keeps a replaced file's
+        // attributes is left to a run on Windows itself.
+        for (const std::string& call : FileCalls) std::cout << "  " << name << ": " << call << "\n";
+    }
+    HookImport("FlushFileBuffers", SystemFlushFileBuffers);
+    HookImport("ReplaceFileW", SystemReplaceFileW);
+    HookImport("MoveFileExW", SystemMoveFileExW);
+}
+
+// A replaced file keeps what Windows keeps beside its content (ReplaceFileW): here its hidden
+// attribute, which a plain move of the new file would lose. Through the window's output stream and
+// the command line's replacement alike. Wine's ReplaceFileW reports success and keeps no attribute
+// (wine 8 here: one set before the replacement is gone after it), so under wine the test can only
+// skip: this way runs on Windows itself alone.
+TEST_F(TWin32FilesTest, AReplacedFileKeepsItsAttributes) {
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr)
+        GTEST_SKIP() << "wine's ReplaceFileW keeps no attribute of the replaced file";
+    const fs::path path = Folder / "hidden.bin";
+    const std::function<void()> ways[] = {
+        [&] {
+            auto output = TFile::Create(Utf8(path));
+            output->WriteExactly("new", 3);
+            output->Close();
+        },
+        [&] { ReplaceFileContent(Utf8(path), "new", 3); },
+    };
+    for (const auto& replace : ways) {
+        WriteContent(path, "old");
+        ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+        replace();
+        EXPECT_EQ(ContentOf(path), "new");
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+        EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u) << "the attribute was lost";
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
 }
 
 // A program ended from outside while it writes (Ctrl+C, the task manager) leaves no temporary file:
