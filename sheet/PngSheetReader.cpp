@@ -208,8 +208,9 @@ TReading IndexedColors(const TSamples& samples, std::uint32_t width, std::uint32
         }
     }
 
-    // Read by index. Where the palette gives some of the sheet's colours other places and holds
-    // other colours besides, messages say so, as that is why its tiles may not read as they show.
+    // Read by index: a drawing of its own colours, or with the sheet's colours each at its own
+    // index. A palette that gives some of the sheet's colours other places and holds other colours
+    // besides is refused, as by index its tiles would come back in colours other than they show.
     const TSheetColors& sheetColors = candidates.front();
     std::optional<std::uint32_t> moved, foreign;
     for (std::uint32_t index = 0; index < used.size(); ++index) {
@@ -224,11 +225,12 @@ TReading IndexedColors(const TSamples& samples, std::uint32_t width, std::uint32
     const auto entryText = [&](std::uint32_t index) {
         return ColorText(EntryColor(plte, index)) + " at palette index " + std::to_string(index);
     };
-    const std::string reordered = moved && foreign
-                                      ? "the PNG's palette holds the sheet's colours in another order (" +
-                                            entryText(*moved) + ") and other colours besides (" +
-                                            entryText(*foreign) + "), so it is read by index"
-                                      : "";
+    if (moved && foreign)
+        throw TSheetError("the PNG's palette holds the sheet's colours in another order (" +
+                          entryText(*moved) + ") and other colours besides (" + entryText(*foreign) +
+                          "), so its pixels can be read neither by colour nor by index; paint only in the "
+                          "sheet's colours, " +
+                          SheetColorsText(sheetColors));
     for (std::uint32_t y = 0; y < height; ++y)
         for (std::uint32_t x = 0; x < width; ++x) {
             const std::uint32_t index = colors[std::size_t{y} * width + x];
@@ -237,14 +239,13 @@ TReading IndexedColors(const TSamples& samples, std::uint32_t width, std::uint32
                                   ", and a sheet's colours are the indices 0 to 3, and 4 for cells without a "
                                   "tile; its colour " +
                                   ColorText(EntryColor(plte, index)) + " is none of the sheet's (" +
-                                  SheetColorsText(sheetColors) + "), so the sheet is read by palette index" +
-                                  (reordered.empty() ? "" : "; " + reordered));
+                                  SheetColorsText(sheetColors) + "), so the sheet is read by palette index");
         }
     // Index 4 shows the places without a tile whatever its colour; the sheet's colour for them is
     // what a conversion to grey may have turned into a tile colour.
     for (std::uint32_t c = 0; c < NoTileColor; ++c) reading.Shown[c] = EntryColor(plte, c);
     reading.Shown[NoTileColor] = sheetColors[NoTileColor];
-    reading.NoTileText = "palette index 4" + (reordered.empty() ? "" : " (" + reordered + ")");
+    reading.NoTileText = "palette index 4";
     return reading;
 }
 
@@ -366,11 +367,8 @@ TRecords ReadRecords(spng_ctx* context) {
 
 // A sheet that this program wrote before it marked the places without a tile has them in colour 0
 // and only its record to say where the tiles end; a tile drawn beyond the record is still taken.
-// The places from blankFrom on are taken as blank too (places without a tile that a conversion to
-// grey made solid in a tile colour).
-std::size_t TilesOfUnmarkedSheet(const TColorGrid& grid, bool tall, std::size_t recorded,
-                                 std::size_t blankFrom) {
-    const TBytes cells = TilesOfGrid(grid, tall, std::min(blankFrom, grid.Colors.size() / 64));
+std::size_t TilesOfUnmarkedSheet(const TColorGrid& grid, bool tall, std::size_t recorded) {
+    const TBytes cells = TilesOfGrid(grid, tall, grid.Colors.size() / 64);
     // A tile of colour 0 throughout is 16 zero bytes.
     const auto lastDrawn = std::find_if(cells.rbegin(), cells.rend(), [](std::uint8_t b) { return b != 0; });
     const std::size_t drawnCells =
@@ -379,24 +377,32 @@ std::size_t TilesOfUnmarkedSheet(const TColorGrid& grid, bool tall, std::size_t 
     return std::max(recorded, drawnCells);
 }
 
-// A sheet whose every colour shows as a grey cannot show places without a tile (their colour is no
-// grey), and a conversion to grey may have made them solid in a tile colour. Of the places where a
-// sheet leaves places without a tile (the last row's, all but its first), the trailing run in sheet
-// order that is solid in one colour that such a conversion makes of the colour of those places.
-std::size_t PlacesGreyedFromNoTile(const TReading& reading, bool tall) {
-    const TColorGrid& grid = reading.Grid;
-    const std::uint32_t noTile = reading.Shown[NoTileColor];
+// Whether the sheet's every colour shows as a grey while the colour of its places without a tile
+// is none: such a sheet cannot show those places, and a conversion to grey may have made them
+// solid in a tile colour.
+bool ShowsOnlyGreys(const TReading& reading) {
+    if (IsGrey(reading.Shown[NoTileColor])) return false;
     std::array<bool, 5> used{};
-    for (const std::uint8_t color : grid.Colors) used[color] = true;
+    for (const std::uint8_t color : reading.Grid.Colors) used[color] = true;
     for (std::size_t c = 0; c < used.size(); ++c)
-        if (used[c] && !IsGrey(reading.Shown[c])) return 0;
-    const std::size_t places = grid.Colors.size() / 64;
-    const std::size_t placesARow = grid.Width / CellSide * (tall ? 2 : 1);
-    const int last = SolidColorOfPlace(grid, tall, places - 1);
-    if (last < 0 || !IsGreyOfNoTile(reading.Shown[static_cast<std::size_t>(last)], noTile)) return 0;
-    std::size_t run = 1;
-    while (run < placesARow - 1 && SolidColorOfPlace(grid, tall, places - 1 - run) == last) ++run;
-    return std::min(run, placesARow - 1);
+        if (used[c] && !IsGrey(reading.Shown[c])) return false;
+    return true;
+}
+
+bool IsGreyedPlace(const TReading& reading, bool tall, std::size_t place) {
+    const int color = SolidColorOfPlace(reading.Grid, tall, place);
+    return color >= 0 &&
+           IsGreyOfNoTile(reading.Shown[static_cast<std::size_t>(color)], reading.Shown[NoTileColor]);
+}
+
+// Of the places where a sheet leaves places without a tile (the last row's, all but its first),
+// the trailing run in sheet order that is solid in a grey that a conversion makes of their colour.
+std::size_t PlacesGreyedFromNoTile(const TReading& reading, bool tall) {
+    const std::size_t places = reading.Grid.Colors.size() / 64;
+    const std::size_t placesARow = reading.Grid.Width / CellSide * (tall ? 2 : 1);
+    std::size_t run = 0;
+    while (run + 1 < placesARow && IsGreyedPlace(reading, tall, places - 1 - run)) ++run;
+    return run;
 }
 
 std::string SizeText(const spng_ihdr& header) {
@@ -495,18 +501,34 @@ TBytes ReadTileSheet(std::span<const std::uint8_t> pngBytes, const TSheetOptions
                           " cells of 8 x 8: a sheet cut smaller than it was written has lost tiles");
     const TGridTiles found = TilesOnGrid(grid, tall, reading.NoTileText);
     std::size_t count = found.Count;
-    if (!found.AnyWithout) {
+    if (!found.AnyWithout && ShowsOnlyGreys(reading)) {
+        // The record alone can say where the tiles end; a place past it must be blank, in colour 0
+        // or in a grey that a conversion makes of the colour of places without a tile.
+        const std::string greyText = GreyOfNoTileText(
+            reading.Shown[static_cast<std::size_t>(std::max(0, SolidColorOfPlace(grid, tall, places - 1)))],
+            reading.Shown[NoTileColor]);
         const std::size_t greyed = PlacesGreyedFromNoTile(reading, tall);
-        if (greyed > 0 && !records.Tiles) {
-            const int color = SolidColorOfPlace(grid, tall, places - 1);
+        if (greyed > 0 && !records.Tiles)
             throw TSheetError(
                 "the sheet's last " + std::to_string(greyed) + " cell" + (greyed == 1 ? "" : "s") +
-                " may be cells without a tile rather than tiles, and the sheet keeps no record of its tile "
-                "count (its Tiles text chunk) to tell: " +
-                GreyOfNoTileText(reading.Shown[static_cast<std::size_t>(color)], reading.Shown[NoTileColor]) +
-                " (or, where they are tiles, from a program that keeps the sheet's text chunks)");
+                " may be cells without a tile rather than tiles, and the sheet keeps no record of "
+                "its tile count (its Tiles text chunk) to tell: " +
+                greyText +
+                " (or, where they are tiles, from a program that keeps the sheet's text "
+                "chunks)");
+        if (records.Tiles) {
+            for (std::size_t place = *records.Tiles; place < places; ++place)
+                if (SolidColorOfPlace(grid, tall, place) != 0 && !IsGreyedPlace(reading, tall, place))
+                    throw TSheetError(
+                        "the sheet records " + std::to_string(*records.Tiles) +
+                        " tiles and shows a tile past them, in tile " + std::to_string(place) +
+                        ", and a sheet in greys alone cannot show where its tiles end; save it in "
+                        "colour with the cells without a tile in " +
+                        ColorText(reading.Shown[NoTileColor]));
+            count = *records.Tiles;
         }
-        if (records.Tiles) count = TilesOfUnmarkedSheet(grid, tall, *records.Tiles, places - greyed);
+    } else if (!found.AnyWithout && records.Tiles) {
+        count = TilesOfUnmarkedSheet(grid, tall, *records.Tiles);
     }
     if (found.AnyWithout && records.Tiles && *records.Tiles != count)
         throw TSheetError("the sheet records " + std::to_string(*records.Tiles) +

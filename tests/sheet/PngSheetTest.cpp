@@ -692,41 +692,35 @@ TEST(PngSheet, ReadsAPaletteInAnotherOrderByTheColoursItShows) {
         }
     }
 
-    // A drawing of its own colours is read by index, whatever they are.
+    // A drawing of its own colours is read by index, whatever they are, and so is one that keeps
+    // some of the sheet's colours at their own indices.
     const TGrid grid = PatternGrid(16, 8);
     TImage drawing = ImageOf(grid, Indexed, 2, Greys);
-    drawing.PaletteEntries = {0xFFFFFF, 0x102030, 0x405060, 0x000000};
-    EXPECT_EQ(ReadTileSheet(Encode(drawing), {}, 4096), TilesOf(grid));
+    for (const std::vector<std::uint32_t>& entries :
+         {std::vector<std::uint32_t>{0xF0E0D0, 0x102030, 0x405060, 0x708090},
+          std::vector<std::uint32_t>{0x000000, 0x102030, 0x405060, 0xFFFFFF}}) {
+        drawing.PaletteEntries = entries;
+        EXPECT_EQ(ReadTileSheet(Encode(drawing), {}, 4096), TilesOf(grid)) << ColorText(entries[0]);
+    }
 
-    // A reordered palette with another colour painted in is read by index, and its refusal says why.
+    // A reordered palette with another colour painted in can be read neither way.
     TPicture painted = Opened(WriteTileSheet(RandomTiles(13, 11), {}));
     painted.Rgb[3] = 0x123456;
-    const TBytes mixed =
-        Saved(painted, {Indexed, 8, {0xFFFFFF, 0x555555, 0xAAAAAA, 0x000000, 0xFF00FF, 0x123456}, false});
+    const std::string neither =
+        "the PNG's palette holds the sheet's colours in another order (#FFFFFF at palette index 0) and other "
+        "colours besides (#123456 at palette index 5), so its pixels can be read neither by colour nor by "
+        "index; paint only in the sheet's colours, #000000, #555555, #AAAAAA, #FFFFFF and #FF00FF for cells "
+        "without a tile";
     EXPECT_EQ(
-        ReadError(mixed),
-        "pixel (3, 0) has palette index 5, and a sheet's colours are the indices 0 to 3, and 4 for cells "
-        "without a tile; its colour #123456 is none of the sheet's (#000000, #555555, #AAAAAA, #FFFFFF "
-        "and #FF00FF for cells without a tile), so the sheet is read by palette index; the PNG's palette "
-        "holds the sheet's colours in another order (#FFFFFF at palette index 0) and other colours "
-        "besides (#123456 at palette index 5), so it is read by index");
-    const TBytes foreign =
-        Saved(painted, {Indexed, 8, {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF, 0xFF00FF, 0x123456}, false});
+        ReadError(Saved(painted,
+                        {Indexed, 8, {0xFFFFFF, 0x555555, 0xAAAAAA, 0x000000, 0xFF00FF, 0x123456}, false})),
+        neither);
     EXPECT_EQ(
-        ReadError(foreign),
+        ReadError(Saved(painted,
+                        {Indexed, 8, {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF, 0xFF00FF, 0x123456}, false})),
         "pixel (3, 0) has palette index 5, and a sheet's colours are the indices 0 to 3, and 4 for cells "
         "without a tile; its colour #123456 is none of the sheet's (#000000, #555555, #AAAAAA, #FFFFFF "
         "and #FF00FF for cells without a tile), so the sheet is read by palette index");
-    TPicture spotted = Opened(WriteTileSheet(RandomTiles(13, 11), {}));
-    for (std::uint32_t& rgb : spotted.Rgb)
-        if (rgb == 0xAAAAAA) rgb = 0x123456;
-    spotted.Rgb[3] = 0xFF00FF;  // in a cell of a tile
-    EXPECT_EQ(
-        ReadError(Saved(spotted, {Indexed, 8, {0xFFFFFF, 0x555555, 0x123456, 0x000000, 0xFF00FF}, false})),
-        "the 8 x 8 cell at column 0, row 0 (pixel (0, 0) at its top left) mixes palette index 4 (the "
-        "PNG's palette holds the sheet's colours in another order (#FFFFFF at palette index 0) and other "
-        "colours besides (#123456 at palette index 2), so it is read by index), the colour of cells "
-        "without a tile, with the colours of tiles; paint it wholly in one or the other");
 }
 
 TEST(PngSheet, TakesTheRecordedColourOfCellsWithoutATile) {
