@@ -50,8 +50,11 @@ py::bytes SheetToPng(const py::object& tiles, std::int64_t columns, const py::ob
     return BytesOf(WriteTileSheet(bytes, options));
 }
 
-py::bytes SheetFromPng(const py::object& png, const py::object& palette, const std::string& layout) {
-    const TSheetOptions options = SheetOptionsFrom(palette, layout);
+// layout None follows the sheet's record, as the command line does without --layout; a layout given
+// is a choice, and a sheet that records another is refused.
+py::bytes SheetFromPng(const py::object& png, const py::object& palette, const py::object& layout) {
+    TSheetOptions options = SheetOptionsFrom(palette, layout.is_none() ? "8x8" : layout.cast<std::string>());
+    options.LayoutGiven = !layout.is_none();
     const TBufferView view(png);
     return BytesOf(ReadTileSheet(view.Bytes(), options, MaxSheetTiles));
 }
@@ -79,11 +82,14 @@ void BindSheets(py::module_& module) {
                "'RRGGBB,RRGGBB,RRGGBB,RRGGBB' or four integers 0xRRGGBB (default four greys, black to\n"
                "white); layout '8x16' places tile pairs one above the other. Raises SheetError or\n"
                "TooManyTilesError.");
-    module.def("sheet_from_png", &SheetFromPng, "png"_a, "palette"_a = py::none(), "layout"_a = "8x8",
-               "sheet_from_png(png, palette=None, layout='8x8') -> bytes\n"
+    module.def("sheet_from_png", &SheetFromPng, "png"_a, "palette"_a = py::none(), "layout"_a = py::none(),
+               "sheet_from_png(png, palette=None, layout=None) -> bytes\n"
                "\n"
-               "The planar tiles of a PNG tile sheet, as zedrin convert and compress read it: in an\n"
-               "indexed PNG the palette index is the colour; any other PNG must use only the four\n"
-               "colours of palette. A sheet that records its tile count gives that many tiles. Raises\n"
+               "The planar tiles of a PNG tile sheet, as zedrin convert and compress read it: an\n"
+               "indexed PNG whose palette holds the sheet's colours (as recorded, or palette's and the\n"
+               "colour of cells without a tile) in any order is read by colour, any other indexed PNG\n"
+               "by index; any other PNG must use only the four colours of palette. A sheet that\n"
+               "records its tile count gives that many tiles. layout None takes the recorded layout\n"
+               "(else 8x8); a layout given that the sheet records otherwise is refused. Raises\n"
                "SheetError for anything that is not such a sheet, naming what and where.");
 }

@@ -139,5 +139,5 @@ def insert(
 def sheet_to_png(tiles: Buffer, columns: int = 16, palette: Palette = None, layout: str = "8x8") -> bytes:
     """The PNG tile sheet of planar tiles, as zedrin convert writes it."""
 
-def sheet_from_png(png: Buffer, palette: Palette = None, layout: str = "8x8") -> bytes:
+def sheet_from_png(png: Buffer, palette: Palette = None, layout: str | None = None) -> bytes:
     """The planar tiles of a PNG tile sheet, as zedrin convert reads it."""

@@ -13,13 +13,17 @@
 // record the count ("Tiles"), the layout ("Layout", "8x8" or "8x16"), the cells a row ("Columns")
 // and that colour ("No tile", #RRGGBB) for the programs that keep them; where they are there, the
 // reader follows the layout unless one is asked for, refuses another layout asked for, refuses a
-// sheet whose width is not the recorded columns, and refuses a count that the pixels contradict.
+// sheet whose width is not the recorded columns, refuses a count that the pixels contradict or that
+// is more than the sheet's places, and takes the recorded four colours ("Palette") as the sheet's.
 // A sheet without places in that colour and with a recorded count less than its cells (as this
 // program wrote them before) takes the count, and every cell up to the last one that is not all
 // colour 0; without a record, every cell is a tile.
 //
-// Reading takes any PNG a paint program saves. In an indexed PNG the palette index is the colour,
-// whatever colour the PNG's palette gives it. Any other PNG must use only the four colours of
+// Reading takes any PNG a paint program saves. An indexed PNG whose palette entries in use hold
+// only the sheet's colours (the recorded four, else TSheetOptions::Palette, and the colour of places
+// without a tile) is read by colour, whatever their order; any other by index, 0-3 the colours and
+// 4 the places without a tile, and refused where it holds some of the sheet's colours at other
+// indices besides other colours. Any other PNG must use only the four colours of
 // TSheetOptions::Palette, and a pixel's place in it is its colour: grey of 1, 2 or 4 bits is first
 // scaled to 8 bits (a 2-bit grey PNG's levels are 00, 55, AA, FF, the four default colours); a
 // 16-bit sample v stands for the 8-bit value c when v == c * 257, the exact widening that paint
@@ -27,8 +31,13 @@
 // with no gamma or colour profile applied, as a paint program's picker shows them. Only opaque pixels
 // are taken, and a pixel of the PNG's transparent colour (its tRNS key) is not opaque: see
 // PngSheetReader.cpp. A palette that gives two colours the same value cannot read such a PNG. The
-// sheet's width in cells comes from the PNG, not from Columns. In an indexed PNG index 4 is the
-// colour of places without a tile; in any other, the recorded colour or NoTileColorOf the palette.
+// sheet's width in cells comes from the PNG, not from Columns. In any other PNG the places without
+// a tile are in the recorded colour or NoTileColorOf the palette.
+//
+// A sheet whose colours all show as greys cannot show places without a tile, which a conversion to
+// grey turns into a grey that may be a tile colour: where its last places are solid in a grey that
+// a usual conversion makes of their colour, it is refused without a recorded count, and with one
+// takes exactly that count (refusing a tile drawn past it).
 #pragma once
 
 #include <array>

@@ -1,5 +1,6 @@
 #include "PngSheetLayout.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -83,6 +84,13 @@ TGridTiles TilesOnGrid(const TColorGrid& grid, bool tall, const std::string& noT
     }
     found.Count = firstWithout;
     return found;
+}
+
+int SolidColorOfPlace(const TColorGrid& grid, bool tall, std::size_t place) {
+    const std::array<std::uint8_t, 64> pixels = PixelsAt(grid, PlaceOf(place, grid.Width / CellSide, tall));
+    const bool solid =
+        std::all_of(pixels.begin(), pixels.end(), [&](std::uint8_t c) { return c == pixels[0]; });
+    return solid ? pixels[0] : -1;
 }
 
 TBytes TilesOfGrid(const TColorGrid& grid, bool tall, std::size_t count) {

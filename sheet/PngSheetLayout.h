@@ -20,6 +20,7 @@ inline constexpr char TileCountKeyword[] = "Tiles";
 inline constexpr char LayoutKeyword[] = "Layout";    // "8x8" or "8x16"
 inline constexpr char ColumnsKeyword[] = "Columns";  // cells a row, in decimal
 inline constexpr char NoTileKeyword[] = "No tile";   // the colour of places without a tile, #RRGGBB
+inline constexpr char PaletteKeyword[] = "Palette";  // colours 0-3, #RRGGBB,#RRGGBB,#RRGGBB,#RRGGBB
 
 struct TColorGrid {
     std::uint32_t Width = 0;  // pixels, a multiple of CellSide
@@ -39,6 +40,10 @@ struct TGridTiles {
     bool AnyWithout = false;  // some place holds no tile
 };
 TGridTiles TilesOnGrid(const TColorGrid& grid, bool tall, const std::string& noTileText);
+
+// The colour (0-3 or NoTileColor) that the place of the grid in sheet order is wholly in, or -1
+// where it has more than one.
+int SolidColorOfPlace(const TColorGrid& grid, bool tall, std::size_t place);
 
 // The first count places of the grid as tiles, in sheet order. The grid's height is a multiple of
 // 16 when tall.

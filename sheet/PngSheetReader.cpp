@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -87,19 +89,164 @@ std::uint32_t ChannelsOf(std::uint8_t colorType) {
     }
 }
 
-TColorGrid IndexedColors(const TSamples& samples, std::uint32_t width, std::uint32_t height) {
-    TColorGrid grid{width, height, std::vector<std::uint8_t>(std::size_t{width} * height)};
-    for (std::uint32_t y = 0; y < height; ++y) {
+// The sheet's five colours: 0-3, then that of places without a tile.
+using TSheetColors = std::array<std::uint32_t, 5>;
+
+std::string PaletteText(const std::array<std::uint32_t, 4>& palette) {
+    return ColorText(palette[0]) + ", " + ColorText(palette[1]) + ", " + ColorText(palette[2]) + ", " +
+           ColorText(palette[3]);
+}
+
+std::string SheetColorsText(const TSheetColors& colors) {
+    return PaletteText({colors[0], colors[1], colors[2], colors[3]}) + " and " + ColorText(colors[4]) +
+           " for cells without a tile";
+}
+
+bool IsGrey(std::uint32_t rgb) {
+    return (rgb >> 16 & 0xFF) == (rgb & 0xFF) && (rgb >> 8 & 0xFF) == (rgb & 0xFF);
+}
+
+// The greys that the usual conversions to grey make of a colour: luminance (by the weights of
+// standard and of high definition video, on the stored values and in linear light), the average of
+// the channels, their largest (value) and the middle of the largest and the smallest (lightness),
+// each rounded either way, as programs round differently.
+std::vector<std::uint32_t> GreysOf(std::uint32_t rgb) {
+    const double channels[3] = {double(rgb >> 16 & 0xFF), double(rgb >> 8 & 0xFF), double(rgb & 0xFF)};
+    const auto linear = [](double c) {
+        c /= 255;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const auto stored = [](double c) {
+        return 255 * (c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055);
+    };
+    const double top = std::max({channels[0], channels[1], channels[2]});
+    const double bottom = std::min({channels[0], channels[1], channels[2]});
+    const double levels[] = {
+        0.299 * channels[0] + 0.587 * channels[1] + 0.114 * channels[2],
+        0.2126 * channels[0] + 0.7152 * channels[1] + 0.0722 * channels[2],
+        stored(0.2126 * linear(channels[0]) + 0.7152 * linear(channels[1]) + 0.0722 * linear(channels[2])),
+        (channels[0] + channels[1] + channels[2]) / 3,
+        top,
+        (top + bottom) / 2,
+    };
+    std::vector<std::uint32_t> greys;
+    for (const double level : levels)
+        for (const double rounded : {std::floor(level), std::ceil(level)}) {
+            const auto v = static_cast<std::uint32_t>(std::clamp(rounded, 0.0, 255.0));
+            greys.push_back(v << 16 | v << 8 | v);
+        }
+    return greys;
+}
+
+// Whether a conversion to grey may have made rgb of noTile, a colour that no grey stands for.
+bool IsGreyOfNoTile(std::uint32_t rgb, std::uint32_t noTile) {
+    if (!IsGrey(rgb) || IsGrey(noTile)) return false;
+    const std::vector<std::uint32_t> greys = GreysOf(noTile);
+    return std::find(greys.begin(), greys.end(), rgb) != greys.end();
+}
+
+std::string GreyOfNoTileText(std::uint32_t rgb, std::uint32_t noTile) {
+    return ColorText(rgb) + " is the grey that a conversion to grey makes of " + ColorText(noTile) +
+           ", the colour of cells without a tile, so the sheet was saved in grey and its cells without a "
+           "tile no longer show as such; save it in colour with those cells in " +
+           ColorText(noTile);
+}
+
+// A sheet as read: the grid, what each of its colours shows in the PNG, and how messages name the
+// colour of places without a tile.
+struct TReading {
+    TColorGrid Grid;
+    TSheetColors Shown{};
+    std::string NoTileText;
+};
+
+std::uint32_t EntryColor(const spng_plte& plte, std::uint32_t index) {
+    if (index >= plte.n_entries) return 0;
+    const spng_plte_entry& entry = plte.entries[index];
+    return std::uint32_t{entry.red} << 16 | std::uint32_t{entry.green} << 8 | entry.blue;
+}
+
+// Where every palette entry that the pixels use holds one of the sheet's five colours, and those
+// are five, the sheet colour of each entry.
+std::optional<std::array<std::uint8_t, 256>> EntriesByColor(const spng_plte& plte,
+                                                            const std::array<bool, 256>& used,
+                                                            const TSheetColors& colors) {
+    for (std::size_t a = 0; a < colors.size(); ++a)
+        for (std::size_t b = a + 1; b < colors.size(); ++b)
+            if (colors[a] == colors[b]) return std::nullopt;
+    std::array<std::uint8_t, 256> places{};
+    for (std::uint32_t index = 0; index < used.size(); ++index) {
+        if (!used[index]) continue;
+        const auto at = std::find(colors.begin(), colors.end(), EntryColor(plte, index));
+        if (at == colors.end()) return std::nullopt;
+        places[index] = static_cast<std::uint8_t>(at - colors.begin());
+    }
+    return places;
+}
+
+// An indexed sheet is read by what it shows where its palette holds only the sheet's colours, in
+// whatever order a paint program left them (programs reorder a palette as they draw, or on
+// request); one that holds other colours, a drawing of its own, is read by index. candidates: the
+// colours the sheet may have been written with, the first that fits taken.
+TReading IndexedColors(const TSamples& samples, std::uint32_t width, std::uint32_t height,
+                       const spng_plte& plte, const std::vector<TSheetColors>& candidates) {
+    TReading reading{{width, height, std::vector<std::uint8_t>(std::size_t{width} * height)}, {}, {}};
+    std::vector<std::uint8_t>& colors = reading.Grid.Colors;
+    std::array<bool, 256> used{};
+    for (std::uint32_t y = 0; y < height; ++y)
         for (std::uint32_t x = 0; x < width; ++x) {
-            const std::uint32_t index = samples.At(x, y, 0);
-            if (index > NoTileColor)
-                throw TSheetError(
-                    PixelText(x, y) + " has palette index " + std::to_string(index) +
-                    ", and a sheet's colours are the indices 0 to 3, and 4 for cells without a tile");
-            grid.Colors[std::size_t{y} * width + x] = static_cast<std::uint8_t>(index);
+            const auto index = static_cast<std::uint8_t>(samples.At(x, y, 0));
+            used[index] = true;
+            colors[std::size_t{y} * width + x] = index;
+        }
+    for (const TSheetColors& candidate : candidates) {
+        if (const auto places = EntriesByColor(plte, used, candidate)) {
+            for (std::uint8_t& color : colors) color = (*places)[color];
+            reading.Shown = candidate;
+            reading.NoTileText = ColorText(candidate[4]);
+            return reading;
         }
     }
-    return grid;
+
+    // Read by index: a drawing of its own colours, or with the sheet's colours each at its own
+    // index. A palette that gives some of the sheet's colours other places and holds other colours
+    // besides is refused, as by index its tiles would come back in colours other than they show.
+    const TSheetColors& sheetColors = candidates.front();
+    std::optional<std::uint32_t> moved, foreign;
+    for (std::uint32_t index = 0; index < used.size(); ++index) {
+        if (!used[index]) continue;
+        const auto at = std::find(sheetColors.begin(), sheetColors.end(), EntryColor(plte, index));
+        if (at == sheetColors.end()) {
+            if (!foreign) foreign = index;
+        } else if (static_cast<std::uint32_t>(at - sheetColors.begin()) != index && !moved) {
+            moved = index;
+        }
+    }
+    const auto entryText = [&](std::uint32_t index) {
+        return ColorText(EntryColor(plte, index)) + " at palette index " + std::to_string(index);
+    };
+    if (moved && foreign)
+        throw TSheetError("the PNG's palette holds the sheet's colours in another order (" +
+                          entryText(*moved) + ") and other colours besides (" + entryText(*foreign) +
+                          "), so its pixels can be read neither by colour nor by index; paint only in the "
+                          "sheet's colours, " +
+                          SheetColorsText(sheetColors));
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint32_t index = colors[std::size_t{y} * width + x];
+            if (index > NoTileColor)
+                throw TSheetError(PixelText(x, y) + " has palette index " + std::to_string(index) +
+                                  ", and a sheet's colours are the indices 0 to 3, and 4 for cells without a "
+                                  "tile; its colour " +
+                                  ColorText(EntryColor(plte, index)) + " is none of the sheet's (" +
+                                  SheetColorsText(sheetColors) + "), so the sheet is read by palette index");
+        }
+    // Index 4 shows the places without a tile whatever its colour; the sheet's colour for them is
+    // what a conversion to grey may have turned into a tile colour.
+    for (std::uint32_t c = 0; c < NoTileColor; ++c) reading.Shown[c] = EntryColor(plte, c);
+    reading.Shown[NoTileColor] = sheetColors[NoTileColor];
+    reading.NoTileText = "palette index 4";
+    return reading;
 }
 
 void RefuseTwinColors(const std::array<std::uint32_t, 4>& palette) {
@@ -111,11 +258,6 @@ void RefuseTwinColors(const std::array<std::uint32_t, 4>& palette) {
                                   ", so a PNG without a palette of its own cannot tell them apart");
 }
 
-std::string PaletteText(const std::array<std::uint32_t, 4>& palette) {
-    return ColorText(palette[0]) + ", " + ColorText(palette[1]) + ", " + ColorText(palette[2]) + ", " +
-           ColorText(palette[3]);
-}
-
 // A pixel of a grey or RGB image, each channel widened to 16 bits as a paint program widens 8-bit values.
 struct TWidePixel {
     std::uint32_t Red, Green, Blue;
@@ -124,8 +266,8 @@ struct TWidePixel {
 // A pixel is opaque or it is refused: an erased or half-transparent pixel has none of the four colours
 // to stand for, and taking it as colour 0, the colour that sprites leave see-through, would quietly
 // blank a pixel of a background tile, where colour 0 is drawn like any other.
-TColorGrid MatchedColors(const TSamples& samples, const spng_ihdr& header, const spng_trns* key,
-                         const std::array<std::uint32_t, 4>& palette, std::uint32_t noTile) {
+TReading MatchedColors(const TSamples& samples, const spng_ihdr& header, const spng_trns* key,
+                       const std::array<std::uint32_t, 4>& palette, std::uint32_t noTile) {
     RefuseTwinColors(palette);
     const std::uint32_t depth = header.bit_depth;
     const bool grey = header.color_type == SPNG_COLOR_TYPE_GRAYSCALE ||
@@ -169,15 +311,20 @@ TColorGrid MatchedColors(const TSamples& samples, const spng_ihdr& header, const
             const bool isNoTile = pixel.Red == (noTile >> 16 & 0xFF) * 257 &&
                                   pixel.Green == (noTile >> 8 & 0xFF) * 257 &&
                                   pixel.Blue == (noTile & 0xFF) * 257;
-            if (match == palette.end() && !isNoTile)
+            if (match == palette.end() && !isNoTile) {
+                const std::uint32_t rgb = (pixel.Red >> 8) << 16 | (pixel.Green >> 8) << 8 | pixel.Blue >> 8;
+                const bool greyOfNoTile = pixel.Red % 257 == 0 && pixel.Green % 257 == 0 &&
+                                          pixel.Blue % 257 == 0 && IsGreyOfNoTile(rgb, noTile);
                 throw TSheetError(PixelText(x, y) + " has colour " + colorText(pixel) +
                                   ", which is not one of the palette's four (" + PaletteText(palette) +
-                                  ") nor " + ColorText(noTile) + ", the colour of cells without a tile");
+                                  ") nor " + ColorText(noTile) + ", the colour of cells without a tile" +
+                                  (greyOfNoTile ? "; " + GreyOfNoTileText(rgb, noTile) : ""));
+            }
             grid.Colors[std::size_t{y} * header.width + x] =
                 match == palette.end() ? NoTileColor : static_cast<std::uint8_t>(match - palette.begin());
         }
     }
-    return grid;
+    return {grid, {palette[0], palette[1], palette[2], palette[3], noTile}, ColorText(noTile)};
 }
 
 bool TryNumber(std::string_view text, std::size_t& number) {
@@ -191,6 +338,7 @@ struct TRecords {
     std::optional<bool> Tall;
     std::optional<std::size_t> Columns;
     std::optional<std::uint32_t> NoTile;
+    std::optional<std::array<std::uint32_t, 4>> Palette;
 };
 
 TRecords ReadRecords(spng_ctx* context) {
@@ -212,6 +360,7 @@ TRecords ReadRecords(spng_ctx* context) {
         const std::string four =
             std::string(text) + "," + std::string(text) + "," + std::string(text) + "," + std::string(text);
         if (keyword == NoTileKeyword && TryParsePalette(four, colors)) records.NoTile = colors[0];
+        if (keyword == PaletteKeyword && TryParsePalette(text, colors)) records.Palette = colors;
     }
     return records;
 }
@@ -220,14 +369,40 @@ TRecords ReadRecords(spng_ctx* context) {
 // and only its record to say where the tiles end; a tile drawn beyond the record is still taken.
 std::size_t TilesOfUnmarkedSheet(const TColorGrid& grid, bool tall, std::size_t recorded) {
     const TBytes cells = TilesOfGrid(grid, tall, grid.Colors.size() / 64);
-    const std::size_t cellCount = cells.size() / PackedFormat::TileBytes;
-    if (recorded > cellCount) return cellCount;
     // A tile of colour 0 throughout is 16 zero bytes.
     const auto lastDrawn = std::find_if(cells.rbegin(), cells.rend(), [](std::uint8_t b) { return b != 0; });
     const std::size_t drawnCells =
         (static_cast<std::size_t>(cells.rend() - lastDrawn) + PackedFormat::TileBytes - 1) /
         PackedFormat::TileBytes;
     return std::max(recorded, drawnCells);
+}
+
+// Whether the sheet's every colour shows as a grey while the colour of its places without a tile
+// is none: such a sheet cannot show those places, and a conversion to grey may have made them
+// solid in a tile colour.
+bool ShowsOnlyGreys(const TReading& reading) {
+    if (IsGrey(reading.Shown[NoTileColor])) return false;
+    std::array<bool, 5> used{};
+    for (const std::uint8_t color : reading.Grid.Colors) used[color] = true;
+    for (std::size_t c = 0; c < used.size(); ++c)
+        if (used[c] && !IsGrey(reading.Shown[c])) return false;
+    return true;
+}
+
+bool IsGreyedPlace(const TReading& reading, bool tall, std::size_t place) {
+    const int color = SolidColorOfPlace(reading.Grid, tall, place);
+    return color >= 0 &&
+           IsGreyOfNoTile(reading.Shown[static_cast<std::size_t>(color)], reading.Shown[NoTileColor]);
+}
+
+// Of the places where a sheet leaves places without a tile (the last row's, all but its first),
+// the trailing run in sheet order that is solid in a grey that a conversion makes of their colour.
+std::size_t PlacesGreyedFromNoTile(const TReading& reading, bool tall) {
+    const std::size_t places = reading.Grid.Colors.size() / 64;
+    const std::size_t placesARow = reading.Grid.Width / CellSide * (tall ? 2 : 1);
+    std::size_t run = 0;
+    while (run + 1 < placesARow && IsGreyedPlace(reading, tall, places - 1 - run)) ++run;
+    return run;
 }
 
 std::string SizeText(const spng_ihdr& header) {
@@ -298,19 +473,67 @@ TBytes ReadTileSheet(std::span<const std::uint8_t> pngBytes, const TSheetOptions
 
     const std::uint32_t noTile = records.NoTile.value_or(NoTileColorOf(options.Palette));
     const TSamples samples(image, header, channels);
-    const TColorGrid grid =
-        header.color_type == SPNG_COLOR_TYPE_INDEXED
-            ? IndexedColors(samples, header.width, header.height)
-            : MatchedColors(samples, header, keyStatus == 0 ? &key : nullptr, options.Palette, noTile);
-    const std::string noTileText =
-        header.color_type == SPNG_COLOR_TYPE_INDEXED ? "palette index 4" : ColorText(noTile);
-    const TGridTiles found = TilesOnGrid(grid, tall, noTileText);
+    TReading reading;
+    if (header.color_type == SPNG_COLOR_TYPE_INDEXED) {
+        spng_plte plte{};
+        Check(spng_get_plte(context.get(), &plte));
+        const auto sheetColors = [](const std::array<std::uint32_t, 4>& palette, std::uint32_t none) {
+            return TSheetColors{palette[0], palette[1], palette[2], palette[3], none};
+        };
+        // The colours recorded first, as those the sheet was written with; else those it is read in.
+        std::vector<TSheetColors> candidates;
+        if (records.Palette)
+            candidates.push_back(
+                sheetColors(*records.Palette, records.NoTile.value_or(NoTileColorOf(*records.Palette))));
+        candidates.push_back(
+            sheetColors(options.Palette, records.Palette && *records.Palette != options.Palette
+                                             ? NoTileColorOf(options.Palette)
+                                             : noTile));
+        reading = IndexedColors(samples, header.width, header.height, plte, candidates);
+    } else {
+        reading = MatchedColors(samples, header, keyStatus == 0 ? &key : nullptr, options.Palette, noTile);
+    }
+    const TColorGrid& grid = reading.Grid;
+    const std::size_t places = grid.Colors.size() / 64;
+    if (records.Tiles && *records.Tiles > places)
+        throw TSheetError("the sheet records " + std::to_string(*records.Tiles) + " tiles, and it has " +
+                          std::to_string(places) +
+                          " cells of 8 x 8: a sheet cut smaller than it was written has lost tiles");
+    const TGridTiles found = TilesOnGrid(grid, tall, reading.NoTileText);
     std::size_t count = found.Count;
-    if (!found.AnyWithout && records.Tiles) count = TilesOfUnmarkedSheet(grid, tall, *records.Tiles);
+    if (!found.AnyWithout && ShowsOnlyGreys(reading)) {
+        // The record alone can say where the tiles end; a place past it must be blank, in colour 0
+        // or in a grey that a conversion makes of the colour of places without a tile.
+        const std::string greyText = GreyOfNoTileText(
+            reading.Shown[static_cast<std::size_t>(std::max(0, SolidColorOfPlace(grid, tall, places - 1)))],
+            reading.Shown[NoTileColor]);
+        const std::size_t greyed = PlacesGreyedFromNoTile(reading, tall);
+        if (greyed > 0 && !records.Tiles)
+            throw TSheetError(
+                "the sheet's last " + std::to_string(greyed) + " cell" + (greyed == 1 ? "" : "s") +
+                " may be cells without a tile rather than tiles, and the sheet keeps no record of "
+                "its tile count (its Tiles text chunk) to tell: " +
+                greyText +
+                " (or, where they are tiles, from a program that keeps the sheet's text "
+                "chunks)");
+        if (records.Tiles) {
+            for (std::size_t place = *records.Tiles; place < places; ++place)
+                if (SolidColorOfPlace(grid, tall, place) != 0 && !IsGreyedPlace(reading, tall, place))
+                    throw TSheetError(
+                        "the sheet records " + std::to_string(*records.Tiles) +
+                        " tiles and shows a tile past them, in tile " + std::to_string(place) +
+                        ", and a sheet in greys alone cannot show where its tiles end; save it in "
+                        "colour with the cells without a tile in " +
+                        ColorText(reading.Shown[NoTileColor]));
+            count = *records.Tiles;
+        }
+    } else if (!found.AnyWithout && records.Tiles) {
+        count = TilesOfUnmarkedSheet(grid, tall, *records.Tiles);
+    }
     if (found.AnyWithout && records.Tiles && *records.Tiles != count)
         throw TSheetError("the sheet records " + std::to_string(*records.Tiles) +
                           " tiles, and its cells show " + std::to_string(count) + " before those in " +
-                          noTileText + ", the colour of cells without a tile");
+                          reading.NoTileText + ", the colour of cells without a tile");
     if (count > maxTiles)
         throw TSheetError("the sheet holds " + std::to_string(count) + " tiles, more than the " +
                           std::to_string(maxTiles) + " that can be taken");

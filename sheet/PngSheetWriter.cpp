@@ -73,6 +73,8 @@ TBytes WriteTileSheet(std::span<const std::uint8_t> planarTiles, const TSheetOpt
         {LayoutKeyword, options.Tall ? "8x16" : "8x8"},
         {ColumnsKeyword, std::to_string(options.Columns)},
         {NoTileKeyword, ColorText(noTile)},
+        {PaletteKeyword, ColorText(options.Palette[0]) + "," + ColorText(options.Palette[1]) + "," +
+                             ColorText(options.Palette[2]) + "," + ColorText(options.Palette[3])},
     };
     std::array<spng_text, std::size(records)> texts{};
     for (std::size_t i = 0; i < texts.size(); ++i) {

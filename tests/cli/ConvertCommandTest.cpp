@@ -186,7 +186,7 @@ TEST_F(ConvertCommand, RefusalsSayWhatAndWriteNothing) {
          "",
          1,
          "zedrin: '" + (Dir / "tall-unsaid.png").string() +
-             "': the 8 x 8 cell at column 6, row 0 (pixel (48, 0) at its top left) is in palette index 4, "
+             "': the 8 x 8 cell at column 6, row 0 (pixel (48, 0) at its top left) is in #FF00FF, "
              "the "
              "colour of cells without a tile, yet a tile follows it in the 8 x 8 cell at column 0, row 1 "
              "(pixel "

@@ -1,19 +1,25 @@
 #!/bin/bash
 # The round trip through paint programs that no one here wrote: sheets taken out by zedrin
-# decompress, painted over in GIMP (in batch mode) and in Python's PIL, saved as indexed and as RGB
-# PNGs without the sheet's text chunks, and put back by zedrin insert. Each must go back with its
-# tile count and its layout, and give exactly the painted tiles.
+# decompress, painted over in GIMP (in batch mode), in Python's PIL and in ImageMagick, saved as
+# indexed and as RGB PNGs (GIMP and PIL without the sheet's text chunks, ImageMagick with them),
+# and put back by zedrin insert. Each must go back with its tile count and its layout, and give
+# exactly the painted tiles. Besides, each program reorders the palette of an indexed sheet (GIMP's
+# Rearrange Colormap, PIL's remap_palette, ImageMagick of itself as it draws) and saves a sheet in
+# grey: zedrin convert reads a reordered sheet as the tiles painted, and a grey one as the tiles it
+# was written from or not at all.
 #
 #   PaintPrograms.sh ZEDRIN
 #
-# Exits 77 (skipped) when gimp-console or PIL is missing; tools/bootstrap installs both.
+# Exits 77 (skipped) when gimp-console, PIL or ImageMagick is missing; tools/bootstrap installs them.
 set -euo pipefail
 
 zedrin=$(realpath "$1")
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
-if ! command -v gimp-console >/dev/null || ! "$python" -c 'import PIL' 2>/dev/null; then
-  echo "paint programs: gimp-console or PIL is missing (tools/bootstrap installs them); skipped"
+# ImageMagick by the names its packages give it, as another program may be called convert.
+magick=$(command -v magick || command -v convert-im6.q16 || command -v convert-im6 || true)
+if ! command -v gimp-console >/dev/null || ! "$python" -c 'import PIL' 2>/dev/null || [ -z "$magick" ]; then
+  echo "paint programs: gimp-console, PIL or ImageMagick is missing (tools/bootstrap installs them); skipped"
   exit 77
 fi
 work=$(mktemp -d)
@@ -55,6 +61,28 @@ done
     (gimp-drawable-edit-fill drawable FILL-FOREGROUND)
     (file-png-save-defaults RUN-NONINTERACTIVE image drawable out out)
     (gimp-image-delete image)))
+; Colors > Map > Rearrange Colormap, the colours in reverse order, then the same white square.
+(define (reorder in out)
+  (let* ((image (car (file-png-load RUN-NONINTERACTIVE in in)))
+         (drawable (car (gimp-image-get-active-drawable image)))
+         (n (/ (car (gimp-image-get-colormap image)) 3))
+         (order (make-vector n 0)))
+    (do ((i 0 (+ i 1))) ((= i n)) (vector-set! order i (- n 1 i)))
+    (plug-in-colormap-remap RUN-NONINTERACTIVE image drawable n order)
+    (gimp-image-select-rectangle image CHANNEL-OP-REPLACE 0 0 4 4)
+    (gimp-context-set-foreground '(255 255 255))
+    (gimp-drawable-edit-fill drawable FILL-FOREGROUND)
+    (file-png-save-defaults RUN-NONINTERACTIVE image drawable out out)
+    (gimp-image-delete image)))
+; Colors > Desaturate, then Image > Mode > Grayscale.
+(define (grey in out how)
+  (let* ((image (car (file-png-load RUN-NONINTERACTIVE in in)))
+         (drawable (car (gimp-image-get-active-drawable image))))
+    (gimp-image-convert-rgb image)
+    (gimp-drawable-desaturate drawable how)
+    (gimp-image-convert-grayscale image)
+    (file-png-save-defaults RUN-NONINTERACTIVE image drawable out out)
+    (gimp-image-delete image)))
 SCM
   rgb=0
   for sheetCase in "${cases[@]}"; do
@@ -64,9 +92,15 @@ SCM
       echo "(paint \"$name.png\" \"$name.gimp-indexed.png\" #f)"; fi
     rgb=$((1 - rgb))
   done
+  # GIMP is slow to run each step, so a few of them: a reorder in each layout, and the two grey
+  # conversions that turn magenta into a tile colour.
+  echo '(reorder "s13-8x8.png" "s13-8x8.reordered-gimp.png")'
+  echo '(reorder "s33-8x16.png" "s33-8x16.reordered-gimp.png")'
+  echo '(grey "s13-8x8.png" "s13-8x8.grey-gimp-average.png" DESATURATE-AVERAGE)'
+  echo '(grey "s100-8x8.png" "s100-8x8.grey-gimp-value.png" DESATURATE-VALUE)'
   echo "(gimp-quit 0)"
 } >paint.scm
-timeout 300 gimp-console -i -d -f -b - <paint.scm >gimp.log 2>&1 || { cat gimp.log; exit 1; }
+timeout 800 gimp-console -i -d -f -b - <paint.scm >gimp.log 2>&1 || { cat gimp.log; exit 1; }
 
 # PIL: the same square, saved indexed and as RGB; PIL keeps no text chunk it was not told to.
 for sheetCase in "${cases[@]}"; do
@@ -85,7 +119,22 @@ for x in range(4):
         rgb.putpixel((x, y), (255, 255, 255))
 indexed.save(name + ".pil-indexed.png")
 rgb.save(name + ".pil-rgb.png")
+# The palette in reverse order, the same square in white wherever white went.
+sheet = Image.open(name + ".png")
+sheet.load()
+order = list(reversed(range(len(sheet.getpalette()) // 3)))
+reordered = sheet.remap_palette(order)
+for x in range(4):
+    for y in range(4):
+        reordered.putpixel((x, y), order.index(3))
+reordered.save(name + ".reordered-pil.png")
+sheet.convert("L").save(name + ".grey-pil.png")
 PY
+  # ImageMagick keeps the text chunks, and writes the palette in an order of its own.
+  "$magick" "$name.png" -fill '#FFFFFF' -draw 'rectangle 0,0 3,3' "$name.im-indexed.png"
+  "$magick" "$name.png" -fill '#FFFFFF' -draw 'rectangle 0,0 3,3' -type TrueColor "$name.im-rgb.png"
+  cp "$name.im-indexed.png" "$name.reordered-im.png"
+  "$magick" "$name.png" -colorspace Gray "$name.grey-im.png"
 done
 
 failed=0
@@ -101,7 +150,38 @@ for row in range(4):
     tiles[8 + row] |= 0xF0
 open(sys.argv[2], "wb").write(tiles)
 PY
-  for edited in "$name".gimp-*.png "$name".pil-indexed.png "$name".pil-rgb.png; do
+  # Read by colour wherever a program put them: the palette's order must not matter.
+  for reordered in "$name".reordered-*.png; do
+    if "$python" - "$name.png" "$reordered" <<'PY'; then
+import sys
+from PIL import Image
+written, edited = (Image.open(f).getpalette() for f in sys.argv[1:])
+sys.exit(edited[:len(written)] != written)
+PY
+      echo "$reordered: the program left the palette in its order, so this case does not try another"
+    fi
+    if ! "$zedrin" convert "$reordered" "$reordered.chr" --layout "$layout" 2>"$reordered.err" ||
+      ! cmp -s "$reordered.chr" "$name.painted.chr"; then
+      echo "FAIL: $reordered does not give the $count painted tiles: $(cat "$reordered.err")"
+      failed=1
+    fi
+  done
+  # A grey save: the tiles as written, or a refusal, never tiles added.
+  for grey in "$name".grey-*.png; do
+    if "$zedrin" convert "$grey" "$grey.chr" --layout "$layout" 2>"$grey.err"; then
+      if ! cmp -s "$grey.chr" "$name.chr"; then
+        echo "FAIL: $grey gives $(($(stat -c %s "$grey.chr") / 16)) tiles, not the $count written"
+        failed=1
+      fi
+      echo "$grey: read as the $count tiles written"
+    elif [ ! -s "$grey.err" ]; then
+      echo "FAIL: $grey was refused without a reason"
+      failed=1
+    else
+      echo "$grey: refused: $(cut -c 1-160 "$grey.err")"
+    fi
+  done
+  for edited in "$name".gimp-*.png "$name".pil-indexed.png "$name".pil-rgb.png "$name".im-*.png; do
     chunkless=1
     if "$python" -c "import sys; sys.exit(b'tEXtTiles' in open('$edited','rb').read())"; then :; else
       echo "$edited: the program kept the sheet's text chunk, so this case does not try the pixels alone"
@@ -133,5 +213,5 @@ PY
     fi
   done
 done
-[ $failed -eq 0 ] && echo "paint programs: $((${#cases[@]} * 3)) sheets painted in GIMP and PIL went back with their tile count"
+[ $failed -eq 0 ] && echo "paint programs: $((${#cases[@]} * 5)) sheets painted in GIMP, PIL and ImageMagick went back with their tile count; $((${#cases[@]} * 2 + 2)) with their palettes reordered gave the tiles painted"
 exit $failed

@@ -21,6 +21,13 @@ def rgb_png(width, height, pixel):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
 
 
+def test_a_sheet_takes_the_most_tiles_and_follows_its_recorded_layout():
+    most = bytes(range(256)) * 256  # 4096 tiles
+    assert zedrin.sheet_from_png(zedrin.sheet_to_png(most, columns=64)) == most
+    assert zedrin.sheet_from_png(zedrin.sheet_to_png(TILES, layout="8x16")) == TILES
+    assert zedrin.sheet_from_png(zedrin.sheet_to_png(TILES, layout="8x16"), layout="8x16") == TILES
+
+
 @pytest.mark.parametrize(
     "call, kind, message",
     [
@@ -46,7 +53,11 @@ def rgb_png(width, height, pixel):
          "invalid palette '000000,111111': give four colours as RRGGBB,RRGGBB,RRGGBB,RRGGBB"),
         (lambda: zedrin.sheet_to_png(TILES, palette=[0, 1, 2, 0x1000000]), zedrin.SheetError,
          "invalid palette '[0, 1, 2, 16777216]': give four colours as RRGGBB,RRGGBB,RRGGBB,RRGGBB"),
+        (lambda: zedrin.sheet_to_png(TILES, palette=[0, -1, 2, 3]), zedrin.SheetError,
+         "invalid palette '[0, -1, 2, 3]': give four colours as RRGGBB,RRGGBB,RRGGBB,RRGGBB"),
         (lambda: zedrin.sheet_from_png(b"", layout="16x8"), zedrin.SheetError, "invalid layout '16x8': give 8x8 or 8x16"),
+        (lambda: zedrin.sheet_from_png(zedrin.sheet_to_png(TILES, layout="8x16"), layout="8x8"), zedrin.SheetError,
+         "the sheet records that it was written in the 8 x 16 layout, and the 8 x 8 layout was asked for"),
         (lambda: zedrin.sheet_from_png(TILES), zedrin.SheetError, "not a PNG: it does not begin with the PNG signature"),
     ],
 )

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PngChunk.h"
+#include "PngFixture.h"
 #include "PngSheet.h"
 
 namespace {
@@ -18,97 +19,6 @@ namespace {
 using TPalette = std::array<std::uint32_t, 4>;
 const TPalette Greys = TSheetOptions{}.Palette;
 const TPalette Custom = {0x0F0F0F, 0x2038EC, 0xF0D0B0, 0xFC7460};
-
-enum : std::uint8_t {
-    Grey = SPNG_COLOR_TYPE_GRAYSCALE,
-    Rgb = SPNG_COLOR_TYPE_TRUECOLOR,
-    Indexed = SPNG_COLOR_TYPE_INDEXED,
-    GreyAlpha = SPNG_COLOR_TYPE_GRAYSCALE_ALPHA,
-    Rgba = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA,
-};
-
-std::uint32_t ChannelsOf(std::uint8_t colorType) {
-    return colorType == Rgba ? 4 : colorType == Rgb ? 3 : colorType == GreyAlpha ? 2 : 1;
-}
-
-// A PNG to be written by the library's encoder: samples as the PNG holds them, channels a pixel.
-struct TImage {
-    std::uint32_t Width = 0;
-    std::uint32_t Height = 0;
-    std::uint8_t ColorType = Indexed;
-    std::uint8_t Depth = 8;
-    bool Interlaced = false;
-    std::vector<std::uint32_t> Samples;
-    std::optional<spng_trns> Key;
-    std::optional<std::string> TileCount;
-    std::optional<std::string> Columns;
-};
-
-TBytes Encode(const TImage& image) {
-    const std::uint32_t channels = ChannelsOf(image.ColorType);
-    const std::size_t rowBits = std::size_t{image.Width} * channels * image.Depth;
-    const std::size_t rowBytes = (rowBits + 7) / 8;
-    TBytes rows(rowBytes * image.Height, 0);
-    for (std::size_t i = 0; i < image.Samples.size(); ++i) {
-        const std::size_t row = i / (std::size_t{image.Width} * channels);
-        const std::size_t bit = i % (std::size_t{image.Width} * channels) * image.Depth;
-        std::uint8_t* at = rows.data() + row * rowBytes + bit / 8;
-        const std::uint32_t sample = image.Samples[i];
-        if (image.Depth == 16) {
-            const auto wide = static_cast<std::uint16_t>(sample);  // the encoder takes host order
-            std::memcpy(at, &wide, 2);
-        } else {
-            *at |= static_cast<std::uint8_t>(sample << (8 - image.Depth - bit % 8));
-        }
-    }
-
-    const std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> context(spng_ctx_new(SPNG_CTX_ENCODER),
-                                                                 spng_ctx_free);
-    spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr header{};
-    header.width = image.Width;
-    header.height = image.Height;
-    header.bit_depth = image.Depth;
-    header.color_type = image.ColorType;
-    header.interlace_method = image.Interlaced ? SPNG_INTERLACE_ADAM7 : SPNG_INTERLACE_NONE;
-    EXPECT_EQ(spng_set_ihdr(context.get(), &header), 0);
-    if (image.ColorType == Indexed) {
-        // A full palette, so that indices above 3 are valid PNG and only the sheet's rule refuses them.
-        spng_plte palette{};
-        palette.n_entries = 1u << image.Depth;
-        for (std::uint32_t i = 0; i < palette.n_entries; ++i)
-            palette.entries[i].red = static_cast<std::uint8_t>(i);
-        EXPECT_EQ(spng_set_plte(context.get(), &palette), 0);
-    }
-    if (image.Key) {
-        spng_trns key = *image.Key;  // the library takes it by a pointer to change
-        EXPECT_EQ(spng_set_trns(context.get(), &key), 0);
-    }
-    std::string count = image.TileCount.value_or("");
-    spng_text text{};
-    std::strcpy(text.keyword, "Tiles");
-    text.type = SPNG_TEXT;
-    text.length = count.size();
-    text.text = count.data();
-    std::string columns = image.Columns.value_or("");
-    spng_text texts[2] = {text, text};
-    std::strcpy(texts[1].keyword, "Columns");
-    texts[1].length = columns.size();
-    texts[1].text = columns.data();
-    spng_text* const first = image.TileCount ? &texts[0] : &texts[1];
-    if (const int count = int{image.TileCount.has_value()} + int{image.Columns.has_value()}; count > 0) {
-        EXPECT_EQ(spng_set_text(context.get(), first, static_cast<std::uint32_t>(count)), 0);
-    }
-    const int status =
-        spng_encode_image(context.get(), rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    EXPECT_EQ(status, 0) << spng_strerror(status);
-    std::size_t length = 0;
-    int error = 0;
-    auto* png = static_cast<std::uint8_t*>(spng_get_png_buffer(context.get(), &length, &error));
-    TBytes file(png, png + length);
-    std::free(png);
-    return file;
-}
 
 // Colours 0-3, row-major.
 struct TGrid {
@@ -130,7 +40,7 @@ TGrid PatternGrid(std::uint32_t width, std::uint32_t height,
 // The grid in the given format: an index, a grey level at the PNG's depth, or the palette's colour.
 TImage ImageOf(const TGrid& grid, std::uint8_t colorType, std::uint8_t depth, const TPalette& palette,
                bool interlaced = false) {
-    TImage image{grid.Width, grid.Height, colorType, depth, interlaced, {}, {}, {}, {}};
+    TImage image{grid.Width, grid.Height, colorType, depth, interlaced, {}, {}, {}, {}, {}, {}};
     const std::uint32_t top = (1u << depth) - 1;
     for (const std::uint8_t color : grid.Colors) {
         const std::uint32_t rgb = palette[color];
@@ -449,6 +359,11 @@ TEST(PngSheet, TakesAsManyTilesAsTheLimitAndNoMore) {
     const TBytes png = Encode(ImageOf(PatternGrid(512, 512), Indexed, 2, Greys));
     EXPECT_EQ(ReadTileSheet(png, {}, 4096).size(), 4096u * 16);
     EXPECT_EQ(ReadError(png, {}, 4095), "the sheet holds 4096 tiles, more than the 4095 that can be taken");
+    // One tile pair's row of 16 columns holds 32 places, 31 of them empty around a single tile.
+    TSheetOptions tall;
+    tall.Tall = true;
+    const TBytes tiles = RandomTiles(1, 3);
+    EXPECT_EQ(ReadTileSheet(WriteTileSheet(tiles, tall), tall, 1), tiles);
 }
 
 // The sheet's record of its tile count is taken when it fits the sheet, and a tile drawn past it too.
@@ -462,15 +377,10 @@ TEST(PngSheet, TakesTheTileCountThatTheSheetRecords) {
         std::optional<std::string> Record;
         std::size_t Tiles;
     } cases[] = {
-        {"no record", blank, std::nullopt, 8},
-        {"fewer than the cells", blank, "5", 5},
-        {"as many as the cells", blank, "8", 8},
-        {"none", blank, "0", 0},
-        {"more than the cells", blank, "9", 8},
-        {"not a number", blank, "5 tiles", 8},
-        {"signed", blank, "+5", 8},
-        {"a tile drawn past the record", drawn, "5", 7},
-        {"a tile drawn within the record", drawn, "7", 7},
+        {"no record", blank, std::nullopt, 8},           {"fewer than the cells", blank, "5", 5},
+        {"as many as the cells", blank, "8", 8},         {"none", blank, "0", 0},
+        {"not a number", blank, "5 tiles", 8},           {"signed", blank, "+5", 8},
+        {"a tile drawn past the record", drawn, "5", 7}, {"a tile drawn within the record", drawn, "7", 7},
     };
     for (const auto& c : cases) {
         TImage image = ImageOf(c.Grid, Indexed, 2, Greys);
@@ -479,6 +389,12 @@ TEST(PngSheet, TakesTheTileCountThatTheSheetRecords) {
         const TBytes all = TilesOf(c.Grid);
         EXPECT_EQ(tiles, TBytes(all.begin(), all.begin() + 16 * c.Tiles)) << c.Name;
     }
+    TImage more = ImageOf(blank, Indexed, 2, Greys);
+    more.TileCount = "9";
+    EXPECT_EQ(
+        ReadError(Encode(more)),
+        "the sheet records 9 tiles, and it has 8 cells of 8 x 8: a sheet cut smaller than it was written "
+        "has lost tiles");
 }
 
 struct TSheetPixels {
@@ -544,6 +460,15 @@ TEST(PngSheet, WritesAnIndexedSheetWithTheFourColorsAndOneForNoTile) {
             EXPECT_EQ(std::uint32_t{entry.red} << 16 | std::uint32_t{entry.green} << 8 | entry.blue,
                       i < 4 ? Custom[i] : noTile);
         }
+        const std::vector<std::pair<std::string, std::string>> records = {
+            {"Tiles", "5"},
+            {"Layout", c.Tall ? "8x16" : "8x8"},
+            {"Columns", "2"},
+            {"No tile", ColorText(noTile)},
+            {"Palette", "#0F0F0F,#2038EC,#F0D0B0,#FC7460"},
+        };
+        EXPECT_EQ(Opened(WriteTileSheet(tiles, options)).Texts, records);
+        EXPECT_NE(noTile, Custom[3]);
         for (std::size_t cell = 0; cell < c.Corners.size(); ++cell) {
             const auto [x, y] = c.Corners[cell];
             const bool empty = cell >= 5;
@@ -581,6 +506,10 @@ TEST(PngSheet, ASheetReadsBackAsTheTilesItWasWrittenFrom) {
         const TSheetPixels sheet = Decoded(png);
         EXPECT_EQ(sheet.Header.width, c.Width) << c.Tiles << " on " << c.Columns;
         EXPECT_EQ(sheet.Header.height, c.Height) << c.Tiles << " on " << c.Columns;
+        // A fifth entry, and so 4 bits a pixel, only where some cell holds no tile.
+        const bool full = c.Tiles == std::size_t{c.Width / 8} * (c.Height / 8);
+        EXPECT_EQ(sheet.Header.bit_depth, full ? 2 : 4) << c.Tiles << " on " << c.Columns;
+        EXPECT_EQ(sheet.Palette.n_entries, full ? 4u : 5u) << c.Tiles << " on " << c.Columns;
         EXPECT_EQ(ReadTileSheet(png, options, 4096), tiles) << c.Tiles << " on " << c.Columns;
         EXPECT_EQ(WriteTileSheet(tiles, options), png) << "the same tiles give the same file";
     }
@@ -698,6 +627,10 @@ TEST(PngSheet, RefusesAWidthOtherThanTheRecordedColumns) {
     EXPECT_EQ(ReadError(Encode(image)),
               "the sheet records 16 cells a row, and it is 8 cells wide: a sheet whose "
               "width changed gives its tiles in another order");
+    image.Columns = "4";
+    EXPECT_EQ(ReadError(Encode(image)),
+              "the sheet records 4 cells a row, and it is 8 cells wide: a sheet whose "
+              "width changed gives its tiles in another order");
     image.Columns = "8";
     EXPECT_EQ(ReadTileSheet(Encode(image), {}, 4096).size(), 32u * 16);
 }
@@ -713,6 +646,156 @@ TEST(PngSheet, RefusesToWriteAColumnCountOutOfRange) {
             EXPECT_EQ(error.what(), "a sheet has 1 to 4096 columns, not " + std::to_string(columns));
         }
     }
+}
+
+// A written sheet as a paint program saves it again, its palette in the given order (entries of
+// the sheet's palette by number).
+TBytes ReorderedSheet(const TBytes& png, const std::vector<std::size_t>& order, bool keepTexts) {
+    const TPicture picture = Opened(png);
+    TSave save{Indexed, 8, {}, keepTexts};
+    for (const std::size_t entry : order) save.Palette.push_back(picture.Palette[entry]);
+    return Saved(picture, save);
+}
+
+TEST(PngSheet, ReadsAPaletteInAnotherOrderByTheColoursItShows) {
+    const struct {
+        const char* Name;
+        std::size_t Tiles;
+        bool Tall;
+        TPalette Written;
+        bool PaletteGiven;
+        bool KeepTexts;
+        std::vector<std::size_t> Order;
+    } cases[] = {
+        {"black at index 3, as a draw leaves it", 13, false, Greys, false, true, {3, 1, 2, 0, 4}},
+        {"reversed, texts dropped", 13, false, Greys, false, false, {4, 3, 2, 1, 0}},
+        {"the places without a tile first", 20, true, Greys, false, false, {4, 0, 1, 2, 3}},
+        {"a full sheet of 2 bits", 32, false, Greys, false, false, {2, 3, 0, 1}},
+        {"recorded colours of its own", 13, false, Custom, false, true, {1, 4, 0, 3, 2}},
+        {"colours of its own given again", 13, false, Custom, true, false, {1, 4, 0, 3, 2}},
+        {"in order, with an entry nothing uses", 13, false, Greys, false, false, {0, 1, 2, 3, 4, 4}},
+    };
+    for (const auto& c : cases) {
+        TSheetOptions options;
+        options.Palette = c.Written;
+        options.Tall = c.Tall;
+        const TBytes tiles = RandomTiles(c.Tiles, 11);
+        const TBytes png = ReorderedSheet(WriteTileSheet(tiles, options), c.Order, c.KeepTexts);
+        TSheetOptions reading;
+        if (c.PaletteGiven) reading.Palette = c.Written;
+        reading.Tall = c.Tall;
+        reading.LayoutGiven = !c.KeepTexts;
+        try {
+            EXPECT_EQ(ReadTileSheet(png, reading, 4096), tiles) << c.Name;
+        } catch (const TSheetError& error) {
+            ADD_FAILURE() << c.Name << ": " << error.what();
+        }
+    }
+
+    // A drawing of its own colours is read by index, whatever they are, and so is one that keeps
+    // some of the sheet's colours at their own indices.
+    const TGrid grid = PatternGrid(16, 8);
+    TImage drawing = ImageOf(grid, Indexed, 2, Greys);
+    for (const std::vector<std::uint32_t>& entries :
+         {std::vector<std::uint32_t>{0xF0E0D0, 0x102030, 0x405060, 0x708090},
+          std::vector<std::uint32_t>{0x000000, 0x102030, 0x405060, 0xFFFFFF}}) {
+        drawing.PaletteEntries = entries;
+        EXPECT_EQ(ReadTileSheet(Encode(drawing), {}, 4096), TilesOf(grid)) << ColorText(entries[0]);
+    }
+
+    // A reordered palette with another colour painted in can be read neither way.
+    TPicture painted = Opened(WriteTileSheet(RandomTiles(13, 11), {}));
+    painted.Rgb[3] = 0x123456;
+    const std::string neither =
+        "the PNG's palette holds the sheet's colours in another order (#FFFFFF at palette index 0) and other "
+        "colours besides (#123456 at palette index 5), so its pixels can be read neither by colour nor by "
+        "index; paint only in the sheet's colours, #000000, #555555, #AAAAAA, #FFFFFF and #FF00FF for cells "
+        "without a tile";
+    EXPECT_EQ(
+        ReadError(Saved(painted,
+                        {Indexed, 8, {0xFFFFFF, 0x555555, 0xAAAAAA, 0x000000, 0xFF00FF, 0x123456}, false})),
+        neither);
+    EXPECT_EQ(
+        ReadError(Saved(painted,
+                        {Indexed, 8, {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF, 0xFF00FF, 0x123456}, false})),
+        "pixel (3, 0) has palette index 5, and a sheet's colours are the indices 0 to 3, and 4 for cells "
+        "without a tile; its colour #123456 is none of the sheet's (#000000, #555555, #AAAAAA, #FFFFFF "
+        "and #FF00FF for cells without a tile), so the sheet is read by palette index");
+}
+
+TEST(PngSheet, TakesTheRecordedColourOfCellsWithoutATile) {
+    TGrid grid = PatternGrid(16, 8);
+    TImage image = ImageOf(grid, Rgb, 8, Greys);
+    for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 8; x < 16; ++x)
+            for (std::uint32_t c = 0; c < 3; ++c) image.Samples[(y * 16 + x) * 3 + c] = c == 1 ? 0xFF : 0;
+    EXPECT_EQ(ReadError(Encode(image)).substr(0, 81),
+              "pixel (8, 0) has colour #00FF00, which is not one of the palette's four (#000000,");
+    image.Texts = {{"No tile", "#00FF00"}};
+    const TBytes all = TilesOf(grid);
+    EXPECT_EQ(ReadTileSheet(Encode(image), {}, 4096), TBytes(all.begin(), all.begin() + 16));
+}
+
+// The usual conversions to grey, of a colour channel by channel.
+std::uint32_t GreyLevel(std::uint32_t rgb, int conversion) {
+    const std::uint32_t r = rgb >> 16, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
+    switch (conversion) {
+        case 0:  // average
+            return (r + g + b + 1) / 3;
+        case 1:  // value
+            return std::max({r, g, b});
+        case 2:  // lightness
+            return (std::max({r, g, b}) + std::min({r, g, b}) + 1) / 2;
+        default:  // luminance
+            return (299 * r + 587 * g + 114 * b + 500) / 1000;
+    }
+}
+
+TEST(PngSheet, NeverTakesCellsWithoutATileThatAGreySaveTurnedIntoATileColour) {
+    const char* const names[] = {"average", "value", "lightness", "luminance"};
+    const TSave saves[] = {
+        {Grey, 8, {}, true}, {Grey, 16, {}, true}, {Rgb, 8, {}, true}, {Indexed, 8, {}, true}};
+    for (const std::size_t count : {13u, 16u}) {
+        const TBytes tiles = RandomTiles(count, 5);
+        const TBytes png = WriteTileSheet(tiles, {});
+        for (int conversion = 0; conversion < 4; ++conversion) {
+            TPicture grey = Opened(png);
+            for (std::uint32_t& rgb : grey.Rgb) rgb = GreyLevel(rgb, conversion) * 0x010101;
+            const bool toTileColor = std::find(Greys.begin(), Greys.end(),
+                                               GreyLevel(0xFF00FF, conversion) * 0x010101) != Greys.end();
+            for (TSave save : saves) {
+                for (const bool keepTexts : {true, false}) {
+                    save.KeepTexts = keepTexts;
+                    const std::string name =
+                        std::string(names[conversion]) + " " + std::to_string(save.ColorType) + "/" +
+                        std::to_string(save.Depth) + (keepTexts ? "" : " without texts") + ", " +
+                        std::to_string(count) + " tiles";
+                    const std::string error = ReadError(Saved(grey, save));
+                    // Exact or refused; refused where only the lost record could tell, taken where
+                    // nothing was lost.
+                    if (error == "(taken)") {
+                        EXPECT_EQ(ReadTileSheet(Saved(grey, save), {}, 4096), tiles) << name;
+                        EXPECT_FALSE(count == 13 && !keepTexts && toTileColor) << name;
+                    } else {
+                        EXPECT_NE(error.find("the grey that a conversion to grey makes of #FF00FF"),
+                                  std::string::npos)
+                            << name << ": " << error;
+                        EXPECT_FALSE(count == 16 || (keepTexts && toTileColor)) << name << ": " << error;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(PngSheet, RefusesASheetCutSmallerThanItsRecordedCount) {
+    TPicture picture = Opened(WriteTileSheet(RandomTiles(64, 9), {}));
+    picture.Height = 16;
+    picture.Rgb.resize(std::size_t{picture.Width} * picture.Height);
+    for (const TSave& save : {TSave{Indexed, 8, {}, true}, TSave{Rgb, 8, {}, true}})
+        EXPECT_EQ(ReadError(Saved(picture, save)),
+                  "the sheet records 64 tiles, and it has 32 cells of 8 x 8: a sheet cut smaller than it was "
+                  "written has lost tiles");
 }
 
 }  // namespace
