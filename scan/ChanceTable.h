@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <optional>
 
+// The random bytes that the table was measured on.
+inline constexpr std::uint64_t ChanceMeasuredBytes = std::uint64_t{4096} << 20;
+
 // Candidates of at least tiles tiles (and exact ones, where exact) per MiB of random bytes, as
 // measured; none where the measurement met none.
 std::optional<double> ChancePerMiB(std::uint32_t tiles, bool exact);
