@@ -36,8 +36,9 @@ struct TInspectedStream {
 struct TFoundStream : TInspectedStream {
     std::uint64_t Offset = 0;
     // Listed though it begins inside the stream listed at this offset, since it runs on past
-    // that one's end or is exact where that one is not: chance bytes just before a real stream
-    // may begin a candidate that reads on into it, and that must not hide the stream.
+    // that one's end, is exact where that one is not, or holds nearly all of its tiles: chance
+    // bytes just before a real stream may begin a candidate that reads on into it, or through it,
+    // and that must not hide the stream.
     std::optional<std::uint64_t> Overlaps;
     // Candidates of at least its tile count (exact ones, where it is exact) per MiB of random
     // bytes, as measured (ChanceTable.h); none where the measurement met none.
