@@ -6,6 +6,7 @@
 #include "PackedFormat.h"
 #include "SheetArgs.h"
 #include "Subcommands.h"
+#include "TileLimit.h"
 #include "TileSource.h"
 
 namespace {
@@ -16,9 +17,9 @@ constexpr const char* CompressFooter =
     "repeat of the row before it: other bytes than the window writes for the same tiles, which they\n"
     "decode to. --asm writes the stream as .byte lines of 16 bytes for ca65 or asm6.\n"
     "\n"
-    "Up to 15 bytes after the last whole tile are left out, with a note. The report gives the\n"
-    "stream's length and its number of segments. It goes to standard output, or to standard error\n"
-    "when the stream does.";
+    "Up to 15 bytes after the last whole tile are left out, with a note; an input of no whole tile\n"
+    "is refused. The report gives the stream's length and its number of segments. It goes to\n"
+    "standard output, or to standard error when the stream does.";
 
 constexpr std::uint32_t AsmBytesPerLine = 16;
 
@@ -52,6 +53,8 @@ int RunCompress(const TCompressArgs& args, TCliStreams streams) {
     // The tile count of a stream has 8 bits.
     const TTilesRead read =
         ReadTiles(input, PackedFormat::MaxTiles, "a packed stream carries at most", sheetOptions);
+    // A stream of no tile is what an empty input from a failed step before would give.
+    if (read.Tiles.empty()) throw TCliError(ExitBadInput, NoWholeTileText(input.Title(), read.Rest));
     const auto tileCount = static_cast<std::uint32_t>(read.Tiles.size() / PackedFormat::TileBytes);
     const TPacked packed = PackFresh(read.Tiles, args.Smallest ? TPacking::Smallest : TPacking::Default);
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "ChanceTable.h"
 #include "InputFile.h"
 #include "OffsetErrors.h"
 #include "OffsetText.h"
@@ -24,11 +25,13 @@ constexpr const char* ScanFooter =
     "(--min-tiles, default 4) that opens with a table header and a coded row, whose headers name\n"
     "exactly the colours that follow each colour, with the most frequent of three in slot 0, that\n"
     "never codes a row equal to the row before it within a segment, pads with 0 bits and ends\n"
-    "within IMAGE. A candidate that begins inside a stream already listed is left out unless --all,\n"
-    "or unless it is exact and that stream is not: then its line says that the two overlap.\n"
-    "Each line gives the offset, tiles, exact length, segments, and 'exact' when zedrin compress of\n"
-    "its tiles gives back its very bytes, 'differs' otherwise. The list holds candidates: a short\n"
-    "one may be chance bytes; zedrin info -s OFFSET tells why an offset is passed over.\n"
+    "within IMAGE. A candidate that lies wholly within a stream already listed, one that is exact\n"
+    "or that it is not and that holds many tiles more than it, is left out unless --all; any other\n"
+    "that begins inside a listed stream is listed, its line saying that the two overlap.\n"
+    "Each line gives the offset, tiles, exact length, segments, 'exact' when zedrin compress of\n"
+    "its tiles gives back its very bytes ('differs' otherwise), and how often random bytes give a\n"
+    "candidate of at least as many tiles (exact ones, where it is exact). The list holds candidates:\n"
+    "a short one may be chance bytes; zedrin info -s OFFSET tells why an offset is passed over.\n"
     "\n"
     "--extract DIR writes each stream's tiles as DIR/<offset>.chr (and with --png a tile sheet\n"
     "DIR/<offset>.png); a file already there is left alone and nothing is written, unless --force.";
@@ -108,6 +111,21 @@ void WriteExtracted(const std::string& folder, const std::vector<TExtracted>& fi
         WriteOutput(file.Name, file.Content.data(), file.Content.size(), stdOut);
 }
 
+// "once in 36 KiB": the random bytes that hold one candidate like the stream, on average.
+std::string ChanceText(const std::optional<double>& perMiB) {
+    const auto inUnits = [](double bytes) {
+        const char* units[] = {"bytes", "KiB", "MiB", "GiB", "TiB"};
+        std::size_t unit = 0;
+        for (; bytes >= 1024 && unit + 1 < std::size(units); ++unit) bytes /= 1024;
+        char text[32];
+        std::snprintf(text, sizeof text, bytes < 9.95 && unit > 0 ? "%.2g %s" : "%.0f %s", bytes,
+                      units[unit]);
+        return std::string(text);
+    };
+    if (!perMiB) return "less than once in " + inUnits(static_cast<double>(ChanceMeasuredBytes));
+    return "once in " + inUnits((1 << 20) / *perMiB);
+}
+
 void PrintList(const std::vector<TFoundStream>& found, bool json, std::FILE* out) {
     if (json) {
         std::string text = "[";
@@ -119,6 +137,8 @@ void PrintList(const std::vector<TFoundStream>& found, bool json, std::FILE* out
             };
             nlohmann::ordered_json withOverlap = object;
             if (found[i].Overlaps) withOverlap["overlaps"] = *found[i].Overlaps;
+            withOverlap["chance_per_mib"] =
+                found[i].Chance ? nlohmann::ordered_json(*found[i].Chance) : nlohmann::ordered_json();
             text += (i == 0 ? "\n  " : ",\n  ") + withOverlap.dump();
         }
         PrintLine(out, text + (found.empty() ? "]" : "\n]"));
@@ -127,11 +147,12 @@ void PrintList(const std::vector<TFoundStream>& found, bool json, std::FILE* out
     for (const TFoundStream& stream : found) {
         const std::string overlap =
             stream.Overlaps ? "  overlaps the stream at " + Hex(*stream.Overlaps) : "";
-        std::fprintf(out, "%s  %3u %-5s  %5u %-5s  %3u %-8s  %s%s\n", Hex(stream.Offset).c_str(),
-                     stream.Facts.Tiles, stream.Facts.Tiles == 1 ? "tile" : "tiles", stream.Facts.Length,
+        std::fprintf(out, "%s  %3u %-5s  %5u %-5s  %3u %-8s  %s%s  by chance %s\n",
+                     Hex(stream.Offset).c_str(), stream.Facts.Tiles,
+                     stream.Facts.Tiles == 1 ? "tile" : "tiles", stream.Facts.Length,
                      stream.Facts.Length == 1 ? "byte" : "bytes", stream.Facts.Segments,
                      stream.Facts.Segments == 1 ? "segment" : "segments", stream.Exact ? "exact" : "differs",
-                     overlap.c_str());
+                     overlap.c_str(), ChanceText(stream.Chance).c_str());
     }
 }
 
@@ -192,7 +213,7 @@ TCommandRun DefineScan(CLI::App& command) {
     command.add_option("--min-tiles", args->MinTiles, "list only streams of at least N tiles (default 4)")
         ->type_name("N")
         ->check(CLI::Range(1u, PackedFormat::MaxTiles));
-    command.add_flag("--all", args->All, "list the candidates inside a stream already listed too");
+    command.add_flag("--all", args->All, "list the candidates within a stream already listed too");
     command.add_flag("--json", args->Json, "print the list as one JSON array, the summary on standard error");
     command.add_option("--from", args->From, "the first offset to try (default $0)")->type_name("OFFSET");
     command.add_option("--to", args->To, "the offset after the last one to try (default: the end)")

@@ -13,3 +13,8 @@ std::string WholeTilesText(std::uint64_t size) {
     return Plural(size / PackedFormat::TileBytes, "whole tile") + " (" +
            std::to_string(size - size % PackedFormat::TileBytes) + " bytes)";
 }
+
+std::string NoWholeTileText(const std::string& holder, std::uint64_t rest) {
+    const std::string count = "no whole tile" + (rest != 0 ? " (" + Plural(rest, "byte") + ")" : "");
+    return TooManyTilesText(holder, count, 1, "a packed stream carries at least");
+}

@@ -11,3 +11,7 @@ std::string TooManyTilesText(const std::string& holder, const std::string& count
 
 // The count of planar tiles of size bytes: "300 whole tiles (4800 bytes)".
 std::string WholeTilesText(std::uint64_t size);
+
+// The refusal of a stream of no tile: "'empty.chr' holds no whole tile (15 bytes); a packed stream
+// carries at least 1 (16 bytes)", rest being the bytes it holds, if any.
+std::string NoWholeTileText(const std::string& holder, std::uint64_t rest);

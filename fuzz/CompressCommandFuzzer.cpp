@@ -2,9 +2,9 @@
 // begins as a PNG is a tile sheet, and gives the tiles that the sheet reader takes from it; one
 // whose signature shows a transfer's damage is refused as no sheet and no tiles; any other gives
 // its whole tiles, with a note exactly when bytes follow the last one. More than 255
-// tiles, or a sheet the reader refuses, must be refused with nothing created; any other input must
-// give a stream that decodes back to its tiles, the input as it was, no temporary file left and
-// every file closed.
+// tiles, no whole tile, or a sheet the reader refuses, must be refused with nothing created; any other input
+// must give a stream that decodes back to its tiles, the input as it was, no temporary file left and every
+// file closed.
 #include <memory>
 #include <optional>
 
@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZEDRIN_CHECK(ReadFile(tilesPath) == tiles);
     bool note = false;
     const std::optional<TBytes> expected = ExpectedTiles(tiles, note);
-    if (!expected || expected->size() / PackedFormat::TileBytes > PackedFormat::MaxTiles) {
+    if (!expected || expected->empty() ||
+        expected->size() / PackedFormat::TileBytes > PackedFormat::MaxTiles) {
         ZEDRIN_CHECK(run.Status == 1);
         ZEDRIN_CHECK(run.Err.rfind("zedrin: ", 0) == 0 && run.Out.empty());
         ZEDRIN_CHECK(FilesInWorkFolder() == 1);

@@ -55,6 +55,8 @@ py::bytes Compress(const py::object& tiles, bool smallest) {
     const TBufferView view(tiles);
     const std::span<const std::uint8_t> bytes = view.Bytes();
     CheckStreamTiles(bytes.size() / PackedFormat::TileBytes, WholeTilesText(bytes.size()));
+    if (bytes.size() < PackedFormat::TileBytes)
+        throw TModuleError(TErrorKind::Error, NoWholeTileText(BufferName, bytes.size()));
     if (const std::size_t rest = bytes.size() % PackedFormat::TileBytes; rest != 0) {
         const std::string note = std::string(BufferName) + " has " + Plural(rest, "byte") +
                                  " after its last whole tile, left out of the stream";
@@ -184,7 +186,7 @@ void BindCodec(py::module_& module) {
                "as zedrin compress writes. Up to 15 bytes after the last whole tile are left out, with a\n"
                "UserWarning. smallest=True gives the shortest stream the format allows, as zedrin\n"
                "compress --smallest, and lets other threads run meanwhile. Raises TooManyTilesError\n"
-               "for more than 255 tiles.");
+               "for more than 255 tiles, and Error for no whole tile.");
     module.def("info", &Info, "data"_a, "offset"_a = 0, "min_tiles"_a = 4,
                "info(data, offset=0, min_tiles=4) -> StreamInfo\n"
                "\n"

@@ -59,11 +59,21 @@ void BindScan(py::module_& module) {
         .def_property_readonly(
             "exact", [](const TFoundStream& s) { return s.Exact; },
             "Whether compress() of its tiles gives back exactly its bytes ('exact', else 'differs').")
+        .def_property_readonly(
+            "overlaps", [](const TFoundStream& s) { return s.Overlaps; },
+            "The offset of the listed stream that it begins inside, or None.")
+        .def_property_readonly(
+            "chance_per_mib", [](const TFoundStream& s) { return s.Chance; },
+            "How many candidates of at least as many tiles (exact ones, where it is exact) random bytes\n"
+            "give a MiB, as measured on 4 GiB of them; None where the measurement met none.")
         .def(
             "as_dict",
             [](const TFoundStream& s) {
-                return py::dict("offset"_a = s.Offset, "tiles"_a = s.Facts.Tiles, "length"_a = s.Facts.Length,
+                py::dict object("offset"_a = s.Offset, "tiles"_a = s.Facts.Tiles, "length"_a = s.Facts.Length,
                                 "segments"_a = s.Facts.Segments, "exact"_a = s.Exact);
+                if (s.Overlaps) object["overlaps"] = *s.Overlaps;
+                object["chance_per_mib"] = s.Chance;
+                return object;
             },
             "The object that zedrin scan --json lists for the stream, with the same keys in the same order.")
         .def("__repr__", [](const TFoundStream& s) {
@@ -78,8 +88,8 @@ void BindScan(py::module_& module) {
                "The packed streams of data whose offsets lie from start up to, not including, stop (the\n"
                "end of data by default), in increasing order of offset: the list that zedrin scan\n"
                "--json gives. A stream keeps the rules of zedrin scan and holds at least min_tiles\n"
-               "tiles (1 to 255); a candidate that begins inside a stream already listed is left out\n"
-               "unless all=True. The scan runs on every core and lets other Python threads run\n"
-               "meanwhile; several threads may scan the same data at once. Raises OffsetError for a\n"
-               "start or stop beyond the end of data, or a start after stop.");
+               "tiles (1 to 255); a candidate that lies wholly within a stream already listed is left\n"
+               "out as zedrin scan leaves it out, unless all=True. The scan runs on every core and lets\n"
+               "other Python threads run meanwhile; several threads may scan the same data at once.\n"
+               "Raises OffsetError for a start or stop beyond the end of data, or a start after stop.");
 }

@@ -105,7 +105,13 @@ class FoundStream:
     def segments(self) -> int: ...
     @property
     def exact(self) -> bool: ...
-    def as_dict(self) -> dict[str, Union[int, bool]]:
+    @property
+    def overlaps(self) -> Optional[int]:
+        """The offset of the listed stream that it begins inside, or None."""
+    @property
+    def chance_per_mib(self) -> Optional[float]:
+        """Candidates of at least as many tiles (exact ones, where exact) per MiB of random bytes."""
+    def as_dict(self) -> dict[str, Union[int, bool, float, None]]:
         """The object that zedrin scan --json lists, with the same keys in the same order."""
 
 def decompress(data: Buffer, offset: int = 0) -> DecodedStream:

@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "ChanceTable.h"
 #include "Codec.h"
 #include "OffsetJudge.h"
 
@@ -86,21 +87,40 @@ std::vector<TFoundStream> ScanImage(std::span<const std::uint8_t> image, const T
         TFoundStream& stream = candidates[k];
         static_cast<TInspectedStream&>(stream) =
             InspectStream(image.subspan(stream.Offset), options.MinTiles);
+        stream.Chance = ChancePerMiB(stream.Facts.Tiles, stream.Exact);
     });
 
-    // Hiding depends on what was listed before, so it is applied in offset order. Only the last
-    // stream listed can hide, and a stream that is not exact never hides one that is: that one is
-    // listed too, said to overlap it, and hides in turn.
+    return ListCandidates(std::move(candidates), options.All);
+}
+
+std::vector<TFoundStream> ListCandidates(std::vector<TFoundStream> candidates, bool all) {
+    // A candidate is left out only where it lies wholly within a stream listed before it, one
+    // that is exact or that it is not, and that holds more tiles beyond its own than chance bytes
+    // would: as many as it holds, or RareChanceTiles(). Chance bytes just before a real stream may
+    // begin a candidate that reads on through it, adding a tile or a few of their own; so a
+    // candidate that runs on past the listed stream's end, an exact one within one that differs,
+    // and one that holds nearly all of that one's tiles may be the real stream, and is listed.
+    const std::uint32_t chanceTiles = RareChanceTiles();
     std::vector<TFoundStream> listed;
-    std::optional<std::size_t> hider;  // in listed
+    std::vector<std::size_t> reaching;  // in listed: those that reach past the candidate's offset
     for (TFoundStream& candidate : candidates) {
-        const TFoundStream* last = hider ? &listed[*hider] : nullptr;
-        const bool inside = last != nullptr && candidate.Offset < last->Offset + last->Facts.Length;
-        const bool overrides = inside && candidate.Exact && !last->Exact;
-        if (inside && !overrides && !options.All) continue;
-        if (overrides) candidate.Overlaps = last->Offset;
+        const auto endOf = [](const TFoundStream& s) { return s.Offset + s.Facts.Length; };
+        std::erase_if(reaching, [&](std::size_t k) { return endOf(listed[k]) <= candidate.Offset; });
+        const bool inside = std::any_of(reaching.begin(), reaching.end(), [&](std::size_t k) {
+            const TFoundStream& outer = listed[k];
+            return endOf(candidate) <= endOf(outer) && (outer.Exact || !candidate.Exact) &&
+                   outer.Facts.Tiles >= candidate.Facts.Tiles + std::min(candidate.Facts.Tiles, chanceTiles);
+        });
+        if (inside && !all) continue;
+        if (!inside) {
+            // The one that reaches furthest, the first such on a tie.
+            const auto furthest = std::max_element(
+                reaching.begin(), reaching.end(),
+                [&](std::size_t a, std::size_t b) { return endOf(listed[a]) < endOf(listed[b]); });
+            if (furthest != reaching.end()) candidate.Overlaps = listed[*furthest].Offset;
+            reaching.push_back(listed.size());
+        }
         listed.push_back(std::move(candidate));
-        if (!inside || overrides) hider = listed.size() - 1;
     }
     return listed;
 }

@@ -18,7 +18,7 @@ enum class TOffsetReading {
 
 struct TScanOptions {
     std::uint32_t MinTiles = DefaultMinTiles;
-    bool All = false;  // list the candidates inside a stream already listed too
+    bool All = false;  // list the candidates that lie within a stream already listed too
     std::uint64_t From = 0;
     std::uint64_t To = UINT64_MAX;  // the end of the image at most
     unsigned Threads = 0;           // 0: one a core
@@ -35,18 +35,30 @@ struct TInspectedStream {
 
 struct TFoundStream : TInspectedStream {
     std::uint64_t Offset = 0;
-    // Listed though it begins inside the stream listed at this offset, which is not exact while it
-    // is: a chance candidate just before a real stream must not hide it.
+    // Listed though it begins inside the stream listed at this offset, since it runs on past
+    // that one's end, is exact where that one is not, or holds nearly all of its tiles: chance
+    // bytes just before a real stream may begin a candidate that reads on into it, or through it,
+    // and that must not hide the stream.
     std::optional<std::uint64_t> Overlaps;
+    // Candidates of at least its tile count (exact ones, where it is exact) per MiB of random
+    // bytes, as measured (ChanceTable.h); none where the measurement met none.
+    std::optional<double> Chance;
 };
 
 // Called on the scanning thread now and then with the offsets checked so far.
 using TScanProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
 // The streams of image whose offsets lie in [From, To), in increasing order of offset. The streams
-// themselves may run on past To.
+// themselves may run on past To. A candidate is left out, unless All, only where it lies wholly
+// within a stream listed before it that is exact or that it is not, and that holds at least as
+// many tiles more than it as it holds, or RareChanceTiles() more (ChanceTable.h); any other that
+// begins inside a listed stream says which in Overlaps.
 std::vector<TFoundStream> ScanImage(std::span<const std::uint8_t> image, const TScanOptions& options,
                                     const TScanProgress& progress = {});
+
+// Of candidates read whole and in increasing order of offset, those that ScanImage lists, with
+// Overlaps set; all: every one, those it would leave out unmarked.
+std::vector<TFoundStream> ListCandidates(std::vector<TFoundStream> candidates, bool all);
 
 // Reads the stream that begins at data[0] whole, whatever rule it breaks, and tries its tiles
 // against the default planner.

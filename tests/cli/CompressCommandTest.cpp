@@ -58,12 +58,35 @@ TEST_F(CompressCommand, BytesAfterTheLastWholeTileAreLeftOutWithANote) {
     }
 }
 
-TEST_F(CompressCommand, AFileWithoutAWholeTileGivesTheStreamOfNoTiles) {
-    WriteFile(Tiles, {});
-    const TRun run = RunCli({"compress", Tiles.string(), "-o", Out.string()});
-    ASSERT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(ReadFile(Out), TBytes{0x00});
-    EXPECT_EQ(run.Out, "Packed stream: 1 byte, 0 tiles in 0 segments\n");
+// A stream of no tile is what a pipeline whose step before failed would give: refused, and nothing
+// written, to a file or to standard output.
+TEST_F(CompressCommand, AnInputOfNoWholeTileIsRefused) {
+    const struct {
+        const char* Name;
+        TBytes Content;
+        std::string Said;
+    } cases[] = {
+        {"empty", {}, "no whole tile"},
+        {"15 bytes", TBytes(15, 0xEE), "no whole tile (15 bytes)"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(Tiles, c.Content);
+        for (const bool smallest : {false, true}) {
+            std::vector<std::string> args = {"compress", Tiles.string(), "-o", Out.string()};
+            if (smallest) args.push_back("--smallest");
+            const TRun run = RunCli(args);
+            EXPECT_EQ(run.Status, 1) << c.Name;
+            EXPECT_EQ(run.Err, "zedrin: '" + Tiles.string() + "' holds " + c.Said +
+                                   "; a packed stream carries at least 1 (16 bytes)\n")
+                << c.Name;
+            EXPECT_EQ(run.Out, "") << c.Name;
+            EXPECT_FALSE(fs::exists(Out)) << c.Name;
+        }
+    }
+    const TRun piped = RunCli({"compress", "-", "-o", "-"}, "");
+    EXPECT_EQ(piped.Status, 1);
+    EXPECT_EQ(piped.Out, "");
+    EXPECT_NE(piped.Err.find("holds no whole tile"), std::string::npos) << piped.Err;
 }
 
 // Real banks through both commands: decompressing what compress wrote gives the tiles back, and

@@ -1,6 +1,7 @@
 // zedrin scan as a script uses it: streams placed in images are found where they were put, the
 // hiding of candidates inside a stream, images with nothing in them, and --extract.
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "CliTestSupport.h"
 #include "StreamFixtures.h"
@@ -51,22 +52,19 @@ protected:
     }
 
     // Chance bytes just before a stream may begin a candidate that runs on into the stream's own
-    // tiles; such a one does not recompress exactly, so it hides no stream that does: those are
-    // listed without --all, the others with it.
+    // tiles; that never hides the stream, whichever way it was packed.
     void ExpectFound(const TPlacedImage& placed) {
-        const std::map<std::uint64_t, nlohmann::json> found = Scan(placed.Image, {"--all"});
-        const std::map<std::uint64_t, nlohmann::json> plain = Scan(placed.Image);
+        const std::map<std::uint64_t, nlohmann::json> found = Scan(placed.Image);
         for (const TPlaced& stream : placed.Placed) {
             const std::string name =
                 stream.Name + (stream.Smallest ? ", smallest" : "") + " at " + std::to_string(stream.Offset);
             const auto at = found.find(stream.Offset);
-            ASSERT_NE(at, found.end()) << name;
+            ASSERT_NE(at, found.end()) << name << ": hidden";
             EXPECT_EQ(at->second.at("tiles"), stream.Stream.Tiles.size() / 16) << name;
             EXPECT_EQ(at->second.at("length"), stream.Stream.Packed.size()) << name;
             EXPECT_EQ(at->second.at("segments"), stream.Stream.Segments) << name;
             if (!stream.Smallest) {
                 EXPECT_EQ(at->second.at("exact"), true) << name;
-                EXPECT_EQ(plain.count(stream.Offset), 1u) << name << ": hidden";
             }
         }
     }
@@ -104,42 +102,49 @@ TEST_F(ScanCommand, FindsCorpusBankStreamsInCorpusImagesAndRandomBytes) {
     ExpectFound(placed);
 }
 
-// A candidate that begins inside a listed stream is left out, and only such a one: --all lists
-// every candidate, and what it adds lies inside a stream that the plain scan lists.
-TEST_F(ScanCommand, HidesOnlyTheCandidatesInsideAListedStream) {
+// A candidate is left out only where it lies wholly within a listed stream that is exact or it is
+// not: --all lists every candidate, and what it adds lies so; a listed one that begins inside
+// another names it, with the same mark under --all.
+TEST_F(ScanCommand, HidesOnlyTheCandidatesWithinAListedStream) {
     TTileGenerator generator(41);
     TBytes image = RandomBytes(1 << 12, 42);
     for (int k = 0; k < 40; ++k) {
         const TCodedStream stream = CodedStream(generator.PlanarTiles(20 + generator.Below(60)), k % 2);
         image.insert(image.end(), stream.Packed.begin(), stream.Packed.end());
+        const TBytes chance = RandomBytes(k % 7, 43 + k);
+        image.insert(image.end(), chance.begin(), chance.end());
     }
     const std::map<std::uint64_t, nlohmann::json> listed = Scan(image, {"--min-tiles", "1"});
     const std::map<std::uint64_t, nlohmann::json> all = Scan(image, {"--min-tiles", "1", "--all"});
-    // Listed inside the stream before it only where that one is not exact and this one is, and
-    // then said to overlap it: a chance candidate never hides a real stream.
-    std::uint64_t end = 0, before = 0;
-    bool beforeExact = false;
-    for (const auto& [offset, stream] : listed) {
-        if (offset < end) {
-            EXPECT_TRUE(stream.at("exact").get<bool>() && !beforeExact) << offset;
-            EXPECT_EQ(stream.value("overlaps", std::uint64_t{0}), before) << offset;
-        } else {
+    const auto end = [](const auto& entry) {
+        return entry.first + entry.second.at("length").template get<std::uint64_t>();
+    };
+    std::size_t hidden = 0, overlapping = 0;
+    for (const auto& entry : all) {
+        const auto& [offset, stream] = entry;
+        const auto named = listed.find(offset);
+        const bool exact = stream.at("exact").get<bool>();
+        if (named == listed.end()) {
+            ++hidden;
             EXPECT_FALSE(stream.contains("overlaps")) << offset;
+            EXPECT_TRUE(std::any_of(listed.begin(), listed.lower_bound(offset), [&](const auto& outer) {
+                return end(entry) <= end(outer) && (outer.second.at("exact").template get<bool>() || !exact);
+            })) << offset;
+            continue;
         }
-        end = offset + stream.at("length").get<std::uint64_t>();
-        before = offset;
-        beforeExact = stream.at("exact").get<bool>();
+        EXPECT_EQ(named->second, stream) << offset;
+        const bool inside = std::any_of(listed.begin(), listed.lower_bound(offset),
+                                        [&](const auto& outer) { return offset < end(outer); });
+        EXPECT_EQ(stream.contains("overlaps"), inside) << offset;
+        if (!inside) continue;
+        ++overlapping;
+        const auto outer = listed.find(stream.at("overlaps").get<std::uint64_t>());
+        ASSERT_NE(outer, listed.end()) << offset;
+        EXPECT_LT(outer->first, offset);
+        EXPECT_LT(offset, end(*outer));
     }
-    std::size_t hidden = 0;
-    for (const auto& [offset, stream] : all) {
-        if (listed.count(offset)) continue;
-        ++hidden;
-        auto owner = listed.lower_bound(offset);
-        ASSERT_NE(owner, listed.begin()) << offset;
-        --owner;
-        EXPECT_LT(offset, owner->first + owner->second.at("length").get<std::uint64_t>()) << offset;
-    }
-    EXPECT_GT(hidden, 0u) << "the image should hold a candidate inside a stream";
+    EXPECT_GT(hidden, 0u) << "the image should hold a candidate within a stream";
+    EXPECT_GT(overlapping, 0u) << "the image should hold a listed candidate inside another";
 }
 
 TEST_F(ScanCommand, ImagesWithoutStreams) {
@@ -185,9 +190,9 @@ TEST_F(ScanCommand, ListsOneLineAStreamAndTakesARange) {
     TRun run = RunCli({"scan", path.string(), "--from", "$11", "--to", "$12"});
     ASSERT_EQ(run.Status, 0) << run.Err;
     char line[128];
-    std::snprintf(line, sizeof line, "$000011    9 tiles  %5zu bytes  %3u %-8s  exact\n",
+    std::snprintf(line, sizeof line, "$000011    9 tiles  %5zu bytes  %3u %-8s  exact  by chance once in ",
                   stream.Packed.size(), stream.Segments, stream.Segments == 1 ? "segment" : "segments");
-    EXPECT_EQ(run.Out.substr(0, run.Out.find('\n') + 1), line);
+    EXPECT_EQ(run.Out.rfind(line, 0), 0u) << run.Out;
     EXPECT_NE(run.Out.find("1 offset of"), std::string::npos) << run.Out;
 
     EXPECT_EQ(RunCli({"scan", path.string(), "--from", "$12"}).Out.find("$000011"), std::string::npos);
@@ -196,6 +201,53 @@ TEST_F(ScanCommand, ListsOneLineAStreamAndTakesARange) {
     EXPECT_EQ(RunCli({"scan", path.string(), "--min-tiles", "0"}).Status, 2);
     EXPECT_EQ(RunCli({"scan", path.string(), "--png"}).Status, 2);
     EXPECT_EQ(RunCli({"scan", (Dir / "missing.bin").string()}).Status, 3);
+}
+
+// Each line ends with how often random bytes give a candidate as long, as --json gives it in
+// chance_per_mib: rarer for more tiles, and beyond what the measurement met, none.
+TEST_F(ScanCommand, SaysHowOftenRandomBytesGiveSuchAStream) {
+    TTileGenerator generator(81);
+    TBytes image = RandomBytes(1 << 16, 82);
+    for (const std::uint32_t tiles : {9u, 40u}) {
+        const TCodedStream stream = CodedStream(generator.PlanarTiles(tiles), false);
+        image.insert(image.end(), stream.Packed.begin(), stream.Packed.end());
+    }
+    const fs::path path = Dir / "image.bin";
+    WriteFile(path, image);
+    const TRun text = RunCli({"scan", path.string(), "--min-tiles", "1"});
+    ASSERT_EQ(text.Status, 0) << text.Err;
+    const std::map<std::uint64_t, nlohmann::json> listed = Scan(image, {"--min-tiles", "1"});
+    std::istringstream lines(text.Out);
+    std::map<std::pair<bool, std::uint32_t>, double> byTiles;  // (exact, tiles): per MiB
+    std::size_t rare = 0;
+    for (std::string line; std::getline(lines, line) && line.starts_with("$");) {
+        const nlohmann::json& stream = listed.at(std::stoull(line.substr(1), nullptr, 16));
+        const nlohmann::json chance = stream.at("chance_per_mib");
+        const std::size_t at = line.find("  by chance ");
+        ASSERT_NE(at, std::string::npos) << line;
+        EXPECT_EQ(line.find("  by chance ", at + 1), std::string::npos) << line;
+        const std::string said = line.substr(at + 12);
+        if (chance.is_null()) {
+            EXPECT_EQ(said, "less than once in 4 GiB") << line;
+            ++rare;
+            continue;
+        }
+        std::istringstream words(said.substr(said.find("in ") + 3));
+        double amount = 0;
+        std::string unit;
+        words >> amount >> unit;
+        const std::map<std::string, double> units = {{"bytes", 1}, {"KiB", 1 << 10}, {"MiB", 1 << 20}};
+        ASSERT_EQ(units.count(unit), 1u) << line;
+        EXPECT_NEAR(amount * units.at(unit) * chance.get<double>() / (1 << 20), 1, 0.06) << line;
+        byTiles[{stream.at("exact").get<bool>(), stream.at("tiles").get<std::uint32_t>()}] =
+            chance.get<double>();
+    }
+    EXPECT_EQ(rare, 1u) << text.Out;                      // the 40 tiles
+    EXPECT_EQ(byTiles.count({true, 9}), 1u) << text.Out;  // the 9 tiles
+    for (auto k = byTiles.begin(); k != byTiles.end(); ++k)
+        if (const auto next = std::next(k); next != byTiles.end() && next->first.first == k->first.first) {
+            EXPECT_GT(k->second, next->second) << k->first.second << " tiles";
+        }
 }
 
 TEST_F(ScanCommand, ExtractsTilesAndSheetsButReplacesAFileOnlyWithForce) {

@@ -6,7 +6,9 @@ import mmap
 import os
 import pydoc
 import random
+import sys
 import threading
+import time
 
 import pytest
 import zedrin
@@ -104,6 +106,41 @@ def test_threads_scanning_at_once_give_what_one_scan_gives():
     assert results["scan 1"] == results["scan 2"] == alone
     assert set(results["smallest"]) == {zedrin.compress(TILES, smallest=True)}
     assert set(results["decompress"]) == {TILES}
+
+
+def test_long_calls_let_another_thread_run():
+    # A thread that wakes every 0.2 ms and counts: while a call keeps the GIL it counts nothing,
+    # since the calling thread, with a switch interval far longer than the calls, never gives the
+    # GIL up between them.
+    image = random.Random(7).randbytes(1 << 22)
+    tiles = random.Random(8).randbytes(16 * 255)
+    calls = {
+        "scan": lambda: zedrin.scan(image),
+        "compress(smallest=True)": lambda: [zedrin.compress(tiles, smallest=True) for _ in range(300)],
+    }
+    ticks = [0]
+    stop = threading.Event()
+
+    def count():
+        while not stop.wait(0.0002):
+            ticks[0] += 1
+
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(30)
+    counter = threading.Thread(target=count)
+    counter.start()
+    try:
+        time.sleep(0.05)
+        for name, call in calls.items():
+            before = ticks[0]
+            start = time.monotonic()
+            call()
+            took = time.monotonic() - start
+            assert ticks[0] - before >= 5, f"{name}: {ticks[0] - before} ticks in {took:.3f} s"
+    finally:
+        stop.set()
+        counter.join()
+        sys.setswitchinterval(interval)
 
 
 def test_each_call_starts_from_a_fresh_row():

@@ -43,6 +43,9 @@ def test_a_sheet_takes_the_most_tiles_and_follows_its_recorded_layout():
         (lambda: zedrin.scan(IMAGE, stop=5000), zedrin.OffsetError, "stop $001388 lies beyond the end of the buffer (4096 bytes)"),
         (lambda: zedrin.scan(IMAGE, start=-2), zedrin.OffsetError, "start -2 is negative"),
         (lambda: zedrin.scan(IMAGE, start=20, stop=10), zedrin.OffsetError, "start $000014 lies after stop $00000A"),
+        (lambda: zedrin.compress(b""), zedrin.Error, "the buffer holds no whole tile; a packed stream carries at least 1 (16 bytes)"),
+        (lambda: zedrin.compress(bytes(15), smallest=True), zedrin.Error,
+         "the buffer holds no whole tile (15 bytes); a packed stream carries at least 1 (16 bytes)"),
         (lambda: zedrin.compress(bytes(16 * 256)), zedrin.TooManyTilesError,
          "the buffer holds 256 whole tiles (4096 bytes); a packed stream carries at most 255 (4080 bytes)"),
         (lambda: zedrin.sheet_to_png(TILES, columns=0), zedrin.SheetError, "a sheet has 1 to 4096 columns, not 0"),
@@ -79,6 +82,7 @@ def command_line_refusal(cli, tmp_path, name, content, *args):
     (tmp_path / name).write_bytes(content)
     done = cli(*args, check=False, cwd=tmp_path)
     assert done.returncode == 1
+    assert [path.name for path in tmp_path.iterdir()] == [name]  # nothing written
     return cli_message(done, name)
 
 
@@ -87,6 +91,8 @@ def command_line_refusal(cli, tmp_path, name, content, *args):
     [
         (IMAGE, lambda d: zedrin.info(d, 0x2000), ["info", "in.bin", "-s", "$002000"]),
         (bytes(16 * 300), lambda d: zedrin.compress(d), ["compress", "in.bin", "-o", "out.pk"]),
+        (b"", lambda d: zedrin.compress(d), ["compress", "in.bin", "-o", "out.pk"]),
+        (bytes(15), lambda d: zedrin.compress(d, smallest=True), ["compress", "in.bin", "-o", "out.pk", "--smallest"]),
         (rgb_png(8, 8, (1, 2, 3)), lambda d: zedrin.sheet_from_png(d), ["convert", "in.bin", "out.chr"]),
         (rgb_png(8, 8, (0x55, 0x55, 0x55))[:40], lambda d: zedrin.sheet_from_png(d), ["convert", "in.bin", "out.chr"]),
         (b"\x89PNG\r\n\x1a\n", lambda d: zedrin.sheet_from_png(d), ["convert", "in.bin", "out.chr"]),
