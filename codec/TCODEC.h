@@ -11,6 +11,8 @@
 #include "RowState.h"
 #include "TilePlanes.h"
 
+class TWidePricer;
+
 // One slot of a successor table.
 struct TSuccEntry {
     std::uint8_t Color;
@@ -93,6 +95,15 @@ public:
     void LoadTiles(TBytes& raw, TBytes& packed, std::int32_t size);
     void WriteSegments(bool laterSegmentsMayRepeat);
 
+private:
+    // The planner and the writer over one pricing of the tiles: the writer takes each segment's
+    // pair counts and repeated rows from it, and leaves the same bits, the same PrevRow and the same
+    // bit writer as WriteSegments.
+    void PlanSegments(const TWidePricer& pricer);
+    void PlanSmallestSegments(const TWidePricer& pricer);
+    void WritePlannedSegments(const TWidePricer& pricer, bool laterSegmentsMayRepeat);
+
+public:
 private:
     std::uint8_t FetchByte(std::uint32_t pos) const;
     void StoreByte(std::uint8_t value);
