@@ -83,6 +83,15 @@ std::uint32_t PackedRow(std::uint64_t row) {
     return static_cast<std::uint32_t>((row | row >> 24) & 0xFFFF);
 }
 
+// Bit p set where nibble p of nibbles is not 0.
+std::uint16_t NonZeroNibbles(std::uint64_t nibbles) {
+    std::uint64_t bits = (nibbles | nibbles >> 1 | nibbles >> 2 | nibbles >> 3) & 0x1111111111111111ull;
+    bits = (bits | bits >> 3) & 0x0303030303030303ull;
+    bits = (bits | bits >> 6) & 0x000F000F000F000Full;
+    bits = (bits | bits >> 12) & 0x000000FF000000FFull;
+    return static_cast<std::uint16_t>(bits | bits >> 24);
+}
+
 }  // namespace
 
 TWidePricer::TWidePricer(const TPixelTile* pixels, std::uint32_t tileCount) : TileCount(tileCount) {
@@ -111,7 +120,6 @@ TWidePricer::TWidePricer(const TPixelTile* pixels, std::uint32_t tileCount) : Ti
     std::uint64_t previousRow = ~std::uint64_t{0};
     for (std::uint32_t t = 0; t < tileCount; ++t) {
         TTile& tile = Tiles[t];
-        tile.FirstRepeats = false;
         // A tile's pairs, and those of its rows that repeat the row before them, in 8-bit lanes of
         // two registers: pairs of even index in one, of odd index in the other. Counted in
         // registers, not in an array: the long runs of one colour in real tiles would make every
@@ -122,6 +130,7 @@ TWidePricer::TWidePricer(const TPixelTile* pixels, std::uint32_t tileCount) : Ti
         std::uint64_t repeatedOdd = 0;
         std::uint32_t repeatedRows = 0;
         std::uint64_t firstRowCounts = 0;
+        std::uint64_t anyCounts = 0;  // a nibble not 0 where the tile has the pair
         for (int r = 0; r < 8; ++r) {
             std::uint64_t row;
             std::memcpy(&row, pixels[t].data() + 8 * r, 8);
@@ -136,6 +145,7 @@ TWidePricer::TWidePricer(const TPixelTile* pixels, std::uint32_t tileCount) : Ti
             const std::uint64_t repeatMask = 0 - static_cast<std::uint64_t>(repeats);
             tileEven += even;
             tileOdd += odd;
+            anyCounts |= rowCounts;
             repeatedEven += even & repeatMask;
             repeatedOdd += odd & repeatMask;
             repeatedRows |= static_cast<std::uint32_t>(repeats) << r;
@@ -145,7 +155,6 @@ TWidePricer::TWidePricer(const TPixelTile* pixels, std::uint32_t tileCount) : Ti
         }
         tile.RepeatedRows = static_cast<std::uint8_t>(repeatedRows);
         tile.FirstRepeats = repeatedRows & 1;
-        std::uint32_t followed = 0;
         for (int p = 0; p < 16; ++p) {
             const int shift = 8 * (p >> 1);
             const auto pairs = static_cast<std::uint16_t>(((p & 1) ? tileOdd : tileEven) >> shift & 0xFF);
@@ -153,15 +162,19 @@ TWidePricer::TWidePricer(const TPixelTile* pixels, std::uint32_t tileCount) : Ti
                 static_cast<std::uint16_t>(((p & 1) ? repeatedOdd : repeatedEven) >> shift & 0xFF);
             allPairs[p] = static_cast<std::uint16_t>(allPairs[p] + pairs);
             codedPairs[p] = static_cast<std::uint16_t>(codedPairs[p] + pairs - repeated);
-            followed |= static_cast<std::uint32_t>(pairs != 0) << p;
         }
-        for (int p = 0; p < 16; ++p)
-            tile.FirstPairs[p] = static_cast<std::uint8_t>(firstRowCounts >> (4 * p) & 0xF);
-        tile.Followed = static_cast<std::uint16_t>(followed);
-        for (int a = 0; a < 4; ++a)
-            tile.FirstChanges[a] = static_cast<std::uint8_t>(
-                tile.FirstPairs[4 * a] + tile.FirstPairs[4 * a + 1] + tile.FirstPairs[4 * a + 2] +
-                tile.FirstPairs[4 * a + 3] - tile.FirstPairs[5 * a]);
+        tile.Followed = NonZeroNibbles(anyCounts);
+        if (tile.FirstRepeats) {
+            for (int p = 0; p < 16; ++p)
+                tile.FirstPairs[p] = static_cast<std::uint8_t>(firstRowCounts >> (4 * p) & 0xF);
+            for (int a = 0; a < 4; ++a)
+                tile.FirstChanges[a] = static_cast<std::uint8_t>(
+                    tile.FirstPairs[4 * a] + tile.FirstPairs[4 * a + 1] + tile.FirstPairs[4 * a + 2] +
+                    tile.FirstPairs[4 * a + 3] - tile.FirstPairs[5 * a]);
+        } else {
+            std::memset(tile.FirstPairs, 0, sizeof tile.FirstPairs);
+            std::memset(tile.FirstChanges, 0, sizeof tile.FirstChanges);
+        }
         store(t + 1);
     }
     // Past the last boundary the counts stay as they are there: read, never used.
