@@ -90,8 +90,9 @@ public:
     void PlanSmallestSegments();
 
     // The steps of a compression around its plan: taking the caller's arrays and the whole tiles
-    // of raw into Pixels, with SegLen all 1; and coding the segments of SegLen in tile order, then
-    // flushing. A segment after the first is coded with CodeSegmentAfter when laterSegmentsMayRepeat.
+    // of raw into Pixels, with SegLen all 1; and coding the segments of SegLen in tile order with
+    // CodeSegment, then flushing, as the plain planner does (Compress writes from its pricing). A
+    // segment after the first is coded with CodeSegmentAfter when laterSegmentsMayRepeat.
     void LoadTiles(TBytes& raw, TBytes& packed, std::int32_t size);
     void WriteSegments(bool laterSegmentsMayRepeat);
 
@@ -103,8 +104,6 @@ private:
     void PlanSmallestSegments(const TWidePricer& pricer);
     void WritePlannedSegments(const TWidePricer& pricer, bool laterSegmentsMayRepeat);
 
-public:
-private:
     std::uint8_t FetchByte(std::uint32_t pos) const;
     void StoreByte(std::uint8_t value);
 };
