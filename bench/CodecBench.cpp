@@ -48,10 +48,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint32_t InputBytes = PackedFormat::TileBytes * PackedFormat::MaxTiles;
-// Three real banks of 255 tiles and more: a font, a level's tiles and a game's sprites and tiles.
+// Four real banks of 255 tiles and more: a font, a level's tiles, a game's sprites and tiles, and
+// the bank whose stream has the most segments (92), so the most headers to write and to read.
 const char* const BankName = "little-things-hello-ca65.chr";
 const char* const LevelBankName = "nes-scribbles-composite-level.chr";
 const char* const GameBankName = "jeznes-graphics.chr";
+const char* const ManySegmentsBankName = "8bitworkshop-road.chr";
 
 TBytes RandomTiles() {
     std::mt19937 rng(1);
@@ -158,6 +160,8 @@ BENCHMARK_CAPTURE(Compress, random_255_tiles, RandomTiles())->Unit(benchmark::kM
 BENCHMARK_CAPTURE(Compress, bank_255_tiles, BankTiles())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Compress, level_bank_255_tiles, BankTiles(LevelBankName))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Compress, game_bank_255_tiles, BankTiles(GameBankName))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Compress, many_segments_bank_255_tiles, BankTiles(ManySegmentsBankName))
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CompressByRelaxation, random_255_tiles, RandomTiles())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CompressByRelaxation, bank_255_tiles, BankTiles())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CompressByRelaxation, level_bank_255_tiles, BankTiles(LevelBankName))
@@ -172,5 +176,9 @@ BENCHMARK_CAPTURE(PlanSegmentsByRelaxation, random_255_tiles, RandomTiles())->Un
 BENCHMARK_CAPTURE(PlanSegmentsByRelaxation, bank_255_tiles, BankTiles())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decompress, random_255_tiles, RandomTiles())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Decompress, bank_255_tiles, BankTiles())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Decompress, level_bank_255_tiles, BankTiles(LevelBankName))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Decompress, game_bank_255_tiles, BankTiles(GameBankName))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Decompress, many_segments_bank_255_tiles, BankTiles(ManySegmentsBankName))
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,3 +1,7 @@
+#include <array>
+#include <cstring>
+#include <span>
+
 #include "PackedFormat.h"
 #include "TCODEC.h"
 
@@ -5,23 +9,8 @@ namespace {
 
 using namespace PackedFormat;
 
-// What a pixel code names, by the successors of the current colour, the code's length and its
-// bits so far: the slot, StaySlot, or NoSlot while the code is not whole.
-struct TPixelSlots {
-    std::uint8_t Slot[4][MaxPixelCodeBits + 1][1u << MaxPixelCodeBits];
-};
-constexpr TPixelSlots MakePixelSlots() {
-    TPixelSlots slots{};
-    for (std::uint32_t count = 0; count < 4; ++count)
-        for (std::uint32_t len = 0; len <= MaxPixelCodeBits; ++len)
-            for (std::uint32_t code = 0; code < (1u << MaxPixelCodeBits); ++code)
-                slots.Slot[count][len][code] = SlotOfPixelCode(count, code, len);
-    return slots;
-}
-constexpr TPixelSlots PixelSlots = MakePixelSlots();
-
-// The decoder reads codes a bit at a time until one is whole; the codes leave no bits unnamed, so
-// it never reads more than the longest of them.
+// The codes leave no bits unnamed: the three bits ahead always begin with a whole pixel code, and
+// the two ahead with a whole slot-0 code.
 constexpr bool EveryBitsBeginACode() {
     for (std::uint32_t window = 0; window < (1u << MaxPixelCodeBits); ++window) {
         for (std::uint32_t count = 1; count < 4; ++count) {
@@ -36,15 +25,105 @@ constexpr bool EveryBitsBeginACode() {
 }
 static_assert(EveryBitsBeginACode());
 
+// The members of a colour set, ascending, from element 0 on; the elements after them 0.
+constexpr std::array<std::uint8_t, 4> MembersOf(std::uint32_t colorSet) {
+    std::array<std::uint8_t, 4> members{};
+    std::size_t next = 0;
+    for (std::uint8_t c = 0; c < 4; ++c)
+        if (colorSet & (1u << c)) members[next++] = c;
+    return members;
+}
+
+// Of the two colours that are neither c nor the colour of slot 0, the lower and the higher, by c
+// and the rank among the other colours of c that the slot-0 code named.
+struct TRestColors {
+    std::uint8_t Lower[4][3];
+    std::uint8_t Higher[4][3];
+};
+constexpr TRestColors MakeRestColors() {
+    TRestColors rest{};
+    for (std::uint32_t c = 0; c < 4; ++c) {
+        for (std::uint32_t rank = 0; rank < 3; ++rank) {
+            const auto members = MembersOf(0xFu & ~(1u << c) & ~(1u << OtherColors[c][rank]));
+            rest.Lower[c][rank] = members[0];
+            rest.Higher[c][rank] = members[1];
+        }
+    }
+    return rest;
+}
+constexpr TRestColors RestColors = MakeRestColors();
+
+// The pixel code at the head of three bits, by the successor count of the current colour: the
+// slot it names (StaySlot to keep the colour) and its length; with no successors, no code at all.
+struct TPixelCodes {
+    TLeadingCode Code[4][1u << MaxPixelCodeBits];
+};
+constexpr TPixelCodes MakePixelCodes() {
+    TPixelCodes codes{};
+    for (std::uint32_t count = 1; count < 4; ++count)
+        for (std::uint32_t window = 0; window < (1u << MaxPixelCodeBits); ++window)
+            codes.Code[count][window] = LeadingCode(
+                window, MaxPixelCodeBits,
+                [count](std::uint32_t code, std::uint32_t len) { return SlotOfPixelCode(count, code, len); });
+    return codes;
+}
+constexpr TPixelCodes PixelCodes = MakePixelCodes();
+
+// The big-endian number in the eight bytes from p on.
+std::uint64_t LoadBigEndian(const std::uint8_t* p) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) value = value << 8 | p[i];
+    return value;
+}
+
+// The stream's bits in a word, the next one in its top bit, loaded eight bytes at a time wherever
+// eight lie within the data and a byte at a time near its end; a byte beyond the end reads as 0 and
+// is never touched. Every bit of the word below the ones counted is 0 or the stream's own, so that
+// loading a byte again over it changes nothing.
+class TBitWindow {
+public:
+    explicit TBitWindow(std::span<const std::uint8_t> data) : Data(data) {}
+
+    // Afterwards at least 56 bits wait.
+    void Refill() {
+        if (Next + 8 <= Data.size()) {
+            Window |= LoadBigEndian(Data.data() + Next) >> Have;
+            Next += (63 - Have) >> 3;
+            Have |= 56;
+            return;
+        }
+        while (Have <= 56) {
+            const std::uint64_t byte = Next < Data.size() ? Data[Next] : 0;
+            Window |= byte << (56 - Have);
+            Next += 1;
+            Have += 8;
+        }
+    }
+    // The next n bits, 1 <= n <= 32, without taking them.
+    std::uint32_t Peek(std::uint32_t n) const { return static_cast<std::uint32_t>(Window >> (64 - n)); }
+    void Skip(std::uint32_t n) {
+        Window <<= n;
+        Have -= n;
+    }
+    std::uint32_t Take(std::uint32_t n) {
+        const std::uint32_t bits = Peek(n);
+        Skip(n);
+        return bits;
+    }
+    std::uint64_t BitsTaken() const { return 8 * std::uint64_t{Next} - Have; }
+
+private:
+    std::span<const std::uint8_t> Data;
+    std::uint64_t Window = 0;
+    std::uint32_t Have = 0;
+    std::size_t Next = 0;
+};
+
 }  // namespace
 
 TBytes ColorsOf(std::uint8_t colorSet) {
-    TBytes members(4, 0);
-    std::size_t next = 0;
-    for (std::uint8_t c = 0; c < 4; ++c) {
-        if (colorSet & (1u << c)) members[next++] = c;
-    }
-    return members;
+    const auto members = MembersOf(colorSet);
+    return TBytes(members.begin(), members.end());
 }
 
 void TCODEC::ReadSlot0(std::uint8_t c) {
@@ -57,59 +136,84 @@ void TCODEC::ReadSlot0(std::uint8_t c) {
     Succ[0][c].Color = OtherColors[c][rank];
 }
 
+// The bits are taken from a word rather than a bit at a time, and each pixel code at once: the
+// reader of pairs that ReadBits is would have fetched 2 x ceil(B / 16) bytes for the B bits taken,
+// which is what PackedPos and BitCount tell at the end. Nothing is allocated.
 TDecompressCounts TCODEC::Decompress(TBytes& packed, TBytes& raw) {
     RawData = raw;
     PackedData = packed;
     PackedPos = 0;
+    TBitWindow in(PackedData);
 
-    const std::uint8_t n = static_cast<std::uint8_t>(ReadBits(TileCountBits));
+    in.Refill();
+    const auto n = static_cast<std::uint8_t>(in.Take(TileCountBits));
     TileCount = n;
     RawSize = PackedFormat::TileBytes * n;
     ResetTables();
 
+    // The colour that follows colour c on the three bits ahead, and the bits its code takes, as
+    // colour << 3 | length, which is also where the next colour's entries begin; a colour without
+    // successors keeps itself for no bits.
+    std::uint8_t step[4 << MaxPixelCodeBits];
+    const auto setSteps = [&](std::uint32_t c) {
+        for (std::uint32_t window = 0; window < (1u << MaxPixelCodeBits); ++window) {
+            const TLeadingCode code = PixelCodes.Code[SuccCount[c]][window];
+            const std::uint32_t next =
+                SuccCount[c] == 0 || code.Named == StaySlot ? c : Succ[code.Named][c].Color;
+            step[c << MaxPixelCodeBits | window] =
+                static_cast<std::uint8_t>(next << MaxPixelCodeBits | code.Len);
+        }
+    };
+    for (std::uint32_t c = 0; c < 4; ++c) setSteps(c);
+
     for (std::uint32_t t = 0; t < n; ++t) {
-        if (ReadBits(1) == 0) {
+        // A table flag and a header take at most 21 bits.
+        in.Refill();
+        if (in.Take(1) == 0) {
             HeadersRead += 1;
             for (int c = 3; c >= 0; --c) {
-                const std::uint8_t count = static_cast<std::uint8_t>(ReadBits(SuccessorCountBits));
+                const auto count = static_cast<std::uint8_t>(in.Take(SuccessorCountBits));
                 SuccCount[c] = count;
-                if (count == 0) continue;
-                ReadSlot0(static_cast<std::uint8_t>(c));
-                const std::uint8_t s = Succ[0][c].Color;
-                const TBytes rest = ColorsOf(static_cast<std::uint8_t>(0xF & ~(1u << c) & ~(1u << s)));
-                if (count == 2) {
-                    Succ[1][c].Color = ReadBits(1) == 0 ? rest[0] : rest[1];
-                } else if (count == 3) {
-                    Succ[1][c].Color = rest[0];
-                    Succ[2][c].Color = rest[1];
+                if (count != 0) {
+                    const TLeadingCode slot0 = LeadingCode(in.Peek(2), 2, RankOfSlot0Code);
+                    in.Skip(slot0.Len);
+                    Succ[0][c].Color = OtherColors[c][slot0.Named];
+                    const std::uint8_t lower = RestColors.Lower[c][slot0.Named];
+                    const std::uint8_t higher = RestColors.Higher[c][slot0.Named];
+                    if (count == 2) {
+                        Succ[1][c].Color = in.Take(1) == 0 ? lower : higher;
+                    } else if (count == 3) {
+                        Succ[1][c].Color = lower;
+                        Succ[2][c].Color = higher;
+                    }
                 }
+                setSteps(static_cast<std::uint32_t>(c));
             }
         }
-        std::uint8_t* tile = Pixels[t].data();
-        for (int r = 0; r < 8; ++r) {
-            if (ReadBits(1) == 0) {
-                std::uint8_t c = static_cast<std::uint8_t>(ReadBits(ColorBits));
-                PrevRow[0] = c;
+        std::uint8_t* row = Pixels[t].data();
+        for (int r = 0; r < 8; ++r, row += 8) {
+            // A row takes at most 24 bits.
+            in.Refill();
+            if (in.Take(1) == 0) {
+                const std::uint32_t first = in.Take(ColorBits);
+                row[0] = static_cast<std::uint8_t>(first);
+                std::uint32_t at = first << MaxPixelCodeBits;  // the current colour's entries
                 for (int x = 1; x < 8; ++x) {
-                    if (SuccCount[c] == 0) {
-                        for (; x < 8; ++x) PrevRow[x] = c;
-                        break;
-                    }
-                    const auto& slotOf = PixelSlots.Slot[SuccCount[c]];
-                    std::uint32_t code = 0;
-                    std::uint8_t slot = NoSlot;
-                    for (std::uint32_t len = 1; slot == NoSlot && len <= MaxPixelCodeBits; ++len) {
-                        code = code << 1 | ReadBits(1);
-                        slot = slotOf[len][code];
-                    }
-                    const std::uint8_t d = slot == StaySlot ? c : Succ[slot][c].Color;
-                    PrevRow[x] = d;
-                    c = d;
+                    const std::uint8_t next = step[at | in.Peek(MaxPixelCodeBits)];
+                    at = next & ~7u;
+                    in.Skip(next & 7u);
+                    row[x] = static_cast<std::uint8_t>(next >> MaxPixelCodeBits);
                 }
+                std::memcpy(PrevRow, row, 8);
+            } else {
+                std::memcpy(row, PrevRow, 8);
             }
-            for (int x = 0; x < 8; ++x) tile[8 * r + x] = PrevRow[x];
         }
     }
+
+    const std::uint64_t bitsTaken = in.BitsTaken();
+    PackedPos = static_cast<std::uint32_t>(2 * ((bitsTaken + 15) / 16));
+    BitCount = static_cast<std::uint8_t>(8 * PackedPos - bitsTaken);
 
     RawPos = 0;
     for (std::uint32_t t = 0; t < n; ++t) {

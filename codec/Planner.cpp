@@ -33,19 +33,22 @@ void TCODEC::WriteSegments(bool laterSegmentsMayRepeat) {
     FlushBits();
 }
 
+// One pricing of the tiles serves the planner and the writer.
 std::uint32_t TCODEC::Compress(TBytes& raw, TBytes& packed, std::int32_t size) {
     LoadTiles(raw, packed, size);
     WriteBits(TileCount, PackedFormat::TileCountBits);
-    PlanSegments();
-    WriteSegments(false);
+    const TWidePricer pricer(Pixels, TileCount);
+    PlanSegments(pricer);
+    WritePlannedSegments(pricer, false);
     return PackedPos;
 }
 
 std::uint32_t TCODEC::CompressSmallest(TBytes& raw, TBytes& packed, std::int32_t size) {
     LoadTiles(raw, packed, size);
     WriteBits(TileCount, PackedFormat::TileCountBits);
-    PlanSmallestSegments();
-    WriteSegments(true);
+    const TWidePricer pricer(Pixels, TileCount);
+    PlanSmallestSegments(pricer);
+    WritePlannedSegments(pricer, true);
     return PackedPos;
 }
 
@@ -85,20 +88,22 @@ void PlanChains(const TWidePricer& pricer, std::uint32_t lastNode, bool laterRow
 // The tile boundaries 0 to N - 1 are the nodes; the edge i -> j is the segment of tiles i to j - 1.
 // No edge ends behind the last tile: the chain to node N - 1 prices tiles 0 to N - 2, and the walk
 // back lets the last segment take tile N - 1 as well.
-void TCODEC::PlanSegments() {
+void TCODEC::PlanSegments() { PlanSegments(TWidePricer(Pixels, TileCount)); }
+
+void TCODEC::PlanSegments(const TWidePricer& pricer) {
     const std::uint32_t n = TileCount;
     if (n == 0) return;
-    const TWidePricer pricer(Pixels, n);
     std::uint32_t predecessor[256];
     PlanChains(pricer, n - 1, false, predecessor);
     TraceSegments(predecessor, 0, n - 1);
 }
 
 // Every tile priced: the nodes run from 0 to N, and the chain to node N is the whole plan.
-void TCODEC::PlanSmallestSegments() {
+void TCODEC::PlanSmallestSegments() { PlanSmallestSegments(TWidePricer(Pixels, TileCount)); }
+
+void TCODEC::PlanSmallestSegments(const TWidePricer& pricer) {
     const std::uint32_t n = TileCount;
     if (n == 0) return;
-    const TWidePricer pricer(Pixels, n);
     std::uint32_t predecessor[257];
     PlanChains(pricer, n, true, predecessor);
     TraceSegments(predecessor, 0, n);

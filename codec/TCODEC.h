@@ -11,6 +11,8 @@
 #include "RowState.h"
 #include "TilePlanes.h"
 
+class TWidePricer;
+
 // One slot of a successor table.
 struct TSuccEntry {
     std::uint8_t Color;
@@ -88,12 +90,20 @@ public:
     void PlanSmallestSegments();
 
     // The steps of a compression around its plan: taking the caller's arrays and the whole tiles
-    // of raw into Pixels, with SegLen all 1; and coding the segments of SegLen in tile order, then
-    // flushing. A segment after the first is coded with CodeSegmentAfter when laterSegmentsMayRepeat.
+    // of raw into Pixels, with SegLen all 1; and coding the segments of SegLen in tile order with
+    // CodeSegment, then flushing, as the plain planner does (Compress writes from its pricing). A
+    // segment after the first is coded with CodeSegmentAfter when laterSegmentsMayRepeat.
     void LoadTiles(TBytes& raw, TBytes& packed, std::int32_t size);
     void WriteSegments(bool laterSegmentsMayRepeat);
 
 private:
+    // The planner and the writer over one pricing of the tiles: the writer takes each segment's
+    // pair counts and repeated rows from it, and leaves the same bits, the same PrevRow and the same
+    // bit writer as WriteSegments.
+    void PlanSegments(const TWidePricer& pricer);
+    void PlanSmallestSegments(const TWidePricer& pricer);
+    void WritePlannedSegments(const TWidePricer& pricer, bool laterSegmentsMayRepeat);
+
     std::uint8_t FetchByte(std::uint32_t pos) const;
     void StoreByte(std::uint8_t value);
 };

@@ -1,5 +1,6 @@
 #include "TilePlanes.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -31,16 +32,25 @@ void PlanesToPixels(std::span<const std::uint8_t, 16> planar, std::span<std::uin
     }
 }
 
+namespace {
+
+// Bit 0 of each of eight bytes gathered into one byte, the byte at the lowest address into bit 7:
+// the multiplier moves bit 8 x to bit 63 - x, and no two bits meet there.
+std::uint8_t GatherLowBits(std::uint64_t bytes) {
+    return static_cast<std::uint8_t>(((bytes & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
+}
+
+}  // namespace
+
 void PixelsToPlanes(std::span<const std::uint8_t, 64> pixels, std::span<std::uint8_t, 16> planar) {
     for (int r = 0; r < 8; ++r) {
-        std::uint8_t low = 0;
-        std::uint8_t high = 0;
-        for (int x = 0; x < 8; ++x) {
-            const std::uint8_t pixel = pixels[8 * r + x];
-            low |= static_cast<std::uint8_t>((pixel & 1) << (7 - x));
-            high |= static_cast<std::uint8_t>(((pixel >> 1) & 1) << (7 - x));
+        std::uint64_t row = 0;  // column x in byte x (from the lowest), whatever the machine's byte order
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&row, pixels.data() + 8 * r, 8);
+        } else {
+            for (int x = 0; x < 8; ++x) row |= static_cast<std::uint64_t>(pixels[8 * r + x]) << (8 * x);
         }
-        planar[r] = low;
-        planar[8 + r] = high;
+        planar[r] = GatherLowBits(row);
+        planar[8 + r] = GatherLowBits(row >> 1);
     }
 }

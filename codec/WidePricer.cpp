@@ -58,6 +58,42 @@ constexpr std::uint16_t TileFlagBits = 9;
 
 }  // namespace
 
+namespace {
+
+// The pairs of a row, 4 bits a pair (pair 4 a + b at bit 4 (4 a + b)), from the row packed two bits
+// a pixel (pixel x at bit 2 x): the pairs of four pixels from one table, of the last two from another.
+struct TPairNibbles {
+    std::uint64_t OfFour[256];
+    std::uint64_t OfTwo[16];
+};
+constexpr TPairNibbles MakePairNibbles() {
+    TPairNibbles nibbles{};
+    for (std::uint32_t w = 0; w < 256; ++w)
+        for (std::uint32_t i = 0; i < 3; ++i)
+            nibbles.OfFour[w] += 1ull << (4 * (4 * (w >> (2 * i) & 3) + (w >> (2 * i + 2) & 3)));
+    for (std::uint32_t w = 0; w < 16; ++w) nibbles.OfTwo[w] = 1ull << (4 * (4 * (w & 3) + (w >> 2)));
+    return nibbles;
+}
+constexpr TPairNibbles PairNibbles = MakePairNibbles();
+
+// The eight colours of a row, one a byte, as 16 bits.
+std::uint32_t PackedRow(std::uint64_t row) {
+    row = (row | row >> 6) & 0x000F000F000F000Full;
+    row = (row | row >> 12) & 0x000000FF000000FFull;
+    return static_cast<std::uint32_t>((row | row >> 24) & 0xFFFF);
+}
+
+// Bit p set where nibble p of nibbles is not 0.
+std::uint16_t NonZeroNibbles(std::uint64_t nibbles) {
+    std::uint64_t bits = (nibbles | nibbles >> 1 | nibbles >> 2 | nibbles >> 3) & 0x1111111111111111ull;
+    bits = (bits | bits >> 3) & 0x0303030303030303ull;
+    bits = (bits | bits >> 6) & 0x000F000F000F000Full;
+    bits = (bits | bits >> 12) & 0x000000FF000000FFull;
+    return static_cast<std::uint16_t>(bits | bits >> 24);
+}
+
+}  // namespace
+
 TWidePricer::TWidePricer(const TPixelTile* pixels, std::uint32_t tileCount) : TileCount(tileCount) {
     // The running counts, as the boundaries take them.
     std::uint16_t allPairs[16] = {};
@@ -80,10 +116,10 @@ TWidePricer::TWidePricer(const TPixelTile* pixels, std::uint32_t tileCount) : Ti
         Counts.Tiles[boundary] = static_cast<std::uint16_t>(boundary);
     };
     store(0);
-    const std::uint8_t* previousRow = nullptr;
+    // No real row is eight bytes 0xFF, so tile 0's first row repeats nothing.
+    std::uint64_t previousRow = ~std::uint64_t{0};
     for (std::uint32_t t = 0; t < tileCount; ++t) {
         TTile& tile = Tiles[t];
-        tile = {};
         // A tile's pairs, and those of its rows that repeat the row before them, in 8-bit lanes of
         // two registers: pairs of even index in one, of odd index in the other. Counted in
         // registers, not in an array: the long runs of one colour in real tiles would make every
@@ -92,27 +128,33 @@ TWidePricer::TWidePricer(const TPixelTile* pixels, std::uint32_t tileCount) : Ti
         std::uint64_t tileOdd = 0;
         std::uint64_t repeatedEven = 0;
         std::uint64_t repeatedOdd = 0;
+        std::uint32_t repeatedRows = 0;
+        std::uint64_t firstRowCounts = 0;
+        std::uint64_t anyCounts = 0;  // a nibble not 0 where the tile has the pair
         for (int r = 0; r < 8; ++r) {
-            const std::uint8_t* row = pixels[t].data() + 8 * r;
-            const bool repeats = previousRow && std::memcmp(row, previousRow, 8) == 0;
+            std::uint64_t row;
+            std::memcpy(&row, pixels[t].data() + 8 * r, 8);
+            const bool repeats = row == previousRow;
             // 4 bits a pair for one row, which has seven.
-            std::uint64_t rowCounts = 0;
-            for (int x = 0; x < 7; ++x) rowCounts += 1ull << (4 * (4 * row[x] + row[x + 1]));
+            const std::uint32_t packed = PackedRow(row);
+            const std::uint64_t rowCounts = PairNibbles.OfFour[packed & 0xFF] +
+                                            PairNibbles.OfFour[packed >> 6 & 0xFF] +
+                                            PairNibbles.OfTwo[packed >> 12];
             const std::uint64_t even = rowCounts & 0x0F0F0F0F0F0F0F0Full;
             const std::uint64_t odd = rowCounts >> 4 & 0x0F0F0F0F0F0F0F0Full;
             const std::uint64_t repeatMask = 0 - static_cast<std::uint64_t>(repeats);
             tileEven += even;
             tileOdd += odd;
+            anyCounts |= rowCounts;
             repeatedEven += even & repeatMask;
             repeatedOdd += odd & repeatMask;
+            repeatedRows |= static_cast<std::uint32_t>(repeats) << r;
             codedRows = static_cast<std::uint16_t>(codedRows + !repeats);
-            if (r == 0 && repeats) {
-                tile.FirstRepeats = true;
-                for (int p = 0; p < 16; ++p)
-                    tile.FirstPairs[p] = static_cast<std::uint8_t>(rowCounts >> (4 * p) & 0xF);
-            }
+            if (r == 0) firstRowCounts = rowCounts & repeatMask;
             previousRow = row;
         }
+        tile.RepeatedRows = static_cast<std::uint8_t>(repeatedRows);
+        tile.FirstRepeats = repeatedRows & 1;
         for (int p = 0; p < 16; ++p) {
             const int shift = 8 * (p >> 1);
             const auto pairs = static_cast<std::uint16_t>(((p & 1) ? tileOdd : tileEven) >> shift & 0xFF);
@@ -120,12 +162,19 @@ TWidePricer::TWidePricer(const TPixelTile* pixels, std::uint32_t tileCount) : Ti
                 static_cast<std::uint16_t>(((p & 1) ? repeatedOdd : repeatedEven) >> shift & 0xFF);
             allPairs[p] = static_cast<std::uint16_t>(allPairs[p] + pairs);
             codedPairs[p] = static_cast<std::uint16_t>(codedPairs[p] + pairs - repeated);
-            if (pairs != 0) tile.Followed = static_cast<std::uint16_t>(tile.Followed | 1u << p);
         }
-        for (int a = 0; a < 4; ++a)
-            tile.FirstChanges[a] = static_cast<std::uint8_t>(
-                tile.FirstPairs[4 * a] + tile.FirstPairs[4 * a + 1] + tile.FirstPairs[4 * a + 2] +
-                tile.FirstPairs[4 * a + 3] - tile.FirstPairs[5 * a]);
+        tile.Followed = NonZeroNibbles(anyCounts);
+        if (tile.FirstRepeats) {
+            for (int p = 0; p < 16; ++p)
+                tile.FirstPairs[p] = static_cast<std::uint8_t>(firstRowCounts >> (4 * p) & 0xF);
+            for (int a = 0; a < 4; ++a)
+                tile.FirstChanges[a] = static_cast<std::uint8_t>(
+                    tile.FirstPairs[4 * a] + tile.FirstPairs[4 * a + 1] + tile.FirstPairs[4 * a + 2] +
+                    tile.FirstPairs[4 * a + 3] - tile.FirstPairs[5 * a]);
+        } else {
+            std::memset(tile.FirstPairs, 0, sizeof tile.FirstPairs);
+            std::memset(tile.FirstChanges, 0, sizeof tile.FirstChanges);
+        }
         store(t + 1);
     }
     // Past the last boundary the counts stay as they are there: read, never used.

@@ -21,6 +21,15 @@ public:
     void CostsFrom(std::uint32_t first, std::uint32_t lastEnd, bool firstRowMayRepeat,
                    std::uint32_t* costs) const;
 
+    // What the writer takes from the pricing: the pixel pairs a -> b (index 4 a + b) over all rows of
+    // tiles first to end - 1, and the rows of tile t that equal the row before them, bit r for row r
+    // (row 0 against the last row of tile t - 1; never for tile 0).
+    void PairsOf(std::uint32_t first, std::uint32_t end, std::uint16_t (&pairs)[16]) const {
+        for (int p = 0; p < 16; ++p)
+            pairs[p] = static_cast<std::uint16_t>(Counts.AllPairs[p][end] - Counts.AllPairs[p][first]);
+    }
+    std::uint8_t RepeatedRowsOf(std::uint32_t t) const { return Tiles[t].RepeatedRows; }
+
 private:
     static constexpr std::uint32_t Width = 8;
     static_assert(CostsRoom >= PackedFormat::MaxTiles + 1 + Width);
@@ -45,6 +54,7 @@ private:
     // one on where it occurs, TileCount where none does.
     struct TTile {
         bool FirstRepeats;
+        std::uint8_t RepeatedRows;
         std::uint8_t FirstPairs[16];
         std::uint8_t FirstChanges[4];
         std::uint16_t Followed;
