@@ -73,9 +73,12 @@ zip)
   [ -n "$package" ] || fail "no zedrin-*-win64.zip in $out"
   (cd "$out/unpacked" && cmake -E tar xf "$package")
   root=$(find "$out/unpacked" -mindepth 1 -maxdepth 1 -type d)
-  for file in bin/zedrin.exe bin/zedrin-codec.exe README.md LICENSE.txt; do
+  for file in bin/zedrin.exe bin/zedrin-codec.exe README.txt LICENSE.txt; do
     [ -e "$root/$file" ] || fail "$file is not in the package"
   done
+  # Windows line ends on every line, and the version filled in.
+  [ "$(grep -c $'\r$' "$root/README.txt")" = "$(wc -l <"$root/README.txt")" ] || fail "README.txt has lines without CRLF"
+  grep -q '@' "$root/README.txt" && fail "README.txt has a setting left unfilled"
   # Nothing but what every Windows has: the C library, the kernel and the desktop's own libraries.
   for program in zedrin.exe zedrin-codec.exe; do
     imports=$(x86_64-w64-mingw32-objdump -p "$root/bin/$program" | awk '/DLL Name:/ { print tolower($3) }' | sort -u)
