@@ -74,6 +74,9 @@ back.")
     # A component's package takes its component's description, not the one above.
     set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
     set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-zedrin)
+    # Every Debian package carries its own copyright file and changelog.
+    install(FILES ${ZEDRIN_PACKAGE_DOCS}/changelog.gz packaging/copyright DESTINATION share/doc/python3-zedrin
+            COMPONENT python)
     set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
     # The module is built for one version of Python 3, and only that one imports it.
     set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
