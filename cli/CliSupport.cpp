@@ -123,7 +123,9 @@ void RefuseOneFileTwice(const std::string& first, const std::string& second, con
 
 TCliError ReplaceFailure(const std::string& target, const TReplaceError& error) {
     const char* action = error.Stage == TReplaceError::Creating ? "cannot create " : "cannot write ";
-    return TCliError(ExitFileError, action + Quoted(target) + ": " + error.what());
+    // The input itself was refused before, so the program that holds it is another one.
+    const std::string reason = error.HeldOpen ? HeldOpenReason : error.what();
+    return TCliError(ExitFileError, action + Quoted(target) + ": " + reason);
 }
 
 void PrintLine(std::FILE* stream, const std::string& text) {

@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* DecompressFooter =
     "At most 16383 bytes are read from each OFFSET on. With several offsets, OUT (and SHEET) is a\n"
-    "folder, where each stream's tiles go to a file named by its offset in hexadecimal (004400.chr),\n"
-    "or a name with {offset} in it, which is replaced by the same digits. Each decoding starts\n"
-    "from the state of a fresh run, so a batch gives what separate runs give.\n"
+    "folder, made when missing, where each stream's tiles go to a file named by its offset in\n"
+    "hexadecimal (004400.chr), or a name with {offset} in it, which is replaced by the same digits.\n"
+    "Each decoding starts from the state of a fresh run, so a batch gives what separate runs give.\n"
     "\n"
     "The report gives the bytes the stream took and the interval of IMAGE it occupies. It goes to\n"
     "standard output, or to standard error when the tiles do.";
@@ -52,11 +52,22 @@ public:
         : Given(given), Ending(ending) {
         Patterned = given.find(OffsetMark) != std::string::npos;
         std::error_code error;
-        InFolder = !Patterned && given != "-" && fs::is_directory(PathOf(given), error);
+        const fs::file_status status = fs::status(PathOf(given), error);
+        // A batch's folder is made when missing, as scan --extract makes its own.
+        InFolder = !Patterned && given != "-" && (fs::is_directory(status) || (batch && !fs::exists(status)));
         if (batch && !Patterned && !InFolder)
             throw TCliError(ExitUsage, std::string("with several offsets, ") + option +
                                            " names a folder or a name with {offset} in it; try 'zedrin "
                                            "decompress --help'");
+    }
+
+    void MakeFolder() const {
+        if (!InFolder) return;
+        std::error_code error;
+        fs::create_directories(PathOf(Given), error);
+        if (error)
+            throw TCliError(ExitFileError,
+                            "cannot create the folder " + Quoted(Given) + ": " + error.message());
     }
 
     std::string For(std::int32_t offset) const {
@@ -131,6 +142,8 @@ int RunDecompress(TDecompressArgs& args, TCliStreams streams) {
     TInputFile input(args.Image, streams.In);
     const std::map<std::int32_t, TBytes> windows = ReadWindows(input, valid);
     const std::uint64_t inputSize = input.Size().value_or(input.Position());
+    tileNames.MakeFolder();
+    if (sheetNames) sheetNames->MakeFolder();
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         try {
             if (!offsets[i].Offset) throw TCliError(ExitBadInput, offsets[i].Fault);

@@ -12,3 +12,8 @@ std::filesystem::path PathOf(const std::string& name);
 std::string NameOf(const std::filesystem::path& path);
 // As std::fopen; null with errno set when the file cannot be opened.
 std::FILE* OpenFileByName(const std::string& name, const char* mode);
+// Why the last OpenFileByName of this thread failed, in words: the system's reason, or that
+// another program holds the file open, where Windows says only that access is denied.
+std::string OpenFailure();
+
+inline constexpr const char* HeldOpenReason = "another program has it open";

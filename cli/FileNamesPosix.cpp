@@ -1,3 +1,6 @@
+#include <cerrno>
+#include <cstring>
+
 #include "FileNames.h"
 
 // The system takes the bytes of a name as they are.
@@ -8,3 +11,6 @@ std::string NameOf(const std::filesystem::path& path) { return path.string(); }
 std::FILE* OpenFileByName(const std::string& name, const char* mode) {
     return std::fopen(name.c_str(), mode);
 }
+
+// Read at once after the failed open, before anything else can set errno.
+std::string OpenFailure() { return std::strerror(errno); }

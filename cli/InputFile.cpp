@@ -36,7 +36,7 @@ TInputFile::TInputFile(const std::string& name, std::FILE* stdIn) : NameText(nam
     if (status.type() == fs::file_type::directory)
         throw TCliError(ExitFileError, "cannot open " + TitleText + ": " + std::strerror(EISDIR));
     File = OpenFileByName(name, "rb");
-    if (!File) throw TCliError(ExitFileError, "cannot open " + TitleText + ": " + std::strerror(errno));
+    if (!File) throw TCliError(ExitFileError, "cannot open " + TitleText + ": " + OpenFailure());
     if (status.type() == fs::file_type::regular) {
         const std::uint64_t size = fs::file_size(PathOf(name), error);
         if (!error) SizeKnown = size;

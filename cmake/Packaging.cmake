@@ -1,6 +1,6 @@
 # Packages with CPack, from what the build installs: on Linux a .deb of the window and the command
-# line, its dependencies found by dpkg-shlibdeps; for Windows a .zip of both programs, the README and
-# the licence.
+# line, its dependencies found by dpkg-shlibdeps; for Windows a .zip of both programs, a README of
+# its own and the licences.
 set(CPACK_PACKAGE_NAME zedrin-codec)
 set(CPACK_PACKAGE_VENDOR "ZEDRIN RLE CODEC")
 set(ZEDRIN_DEB_MAINTAINER_EMAIL "authors@zedrin-codec.invalid" CACHE STRING
@@ -16,7 +16,10 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME zedrin-${PROJECT_VERSION}-win64)
-  install(FILES README.md DESTINATION .)
+  # Windows users get a short text of their own, with Windows line ends, rather than the README's
+  # build instructions.
+  configure_file(packaging/README-windows.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   # libspng is linked into zedrin.exe, and its licence asks for its notice to go with it.
   if(EXISTS ${ZEDRIN_MINGW_DEPS}/libspng-LICENSE)
@@ -71,6 +74,9 @@ back.")
     # A component's package takes its component's description, not the one above.
     set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
     set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-zedrin)
+    # Every Debian package carries its own copyright file and changelog.
+    install(FILES ${ZEDRIN_PACKAGE_DOCS}/changelog.gz packaging/copyright DESTINATION share/doc/python3-zedrin
+            COMPONENT python)
     set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
     # The module is built for one version of Python 3, and only that one imports it.
     set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS

@@ -16,8 +16,12 @@ public:
         Creating,  // the file or its folder refused it; nothing was written
         Writing,   // a write, the flush to disk or the final move failed; the old content stays
     };
-    TReplaceError(TStage stage, const std::string& reason) : std::runtime_error(reason), Stage(stage) {}
+    TReplaceError(TStage stage, const std::string& reason, bool heldOpen = false)
+        : std::runtime_error(reason), Stage(stage), HeldOpen(heldOpen) {}
     TStage Stage;
+    // The file is open in a program that does not let it be written or replaced meanwhile (a
+    // sharing or lock violation of Windows; a program of our own may be that program).
+    bool HeldOpen;
 };
 
 // One replacement, from the moment the file is chosen until its new content is in place.

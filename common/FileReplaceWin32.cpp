@@ -11,7 +11,22 @@ namespace {
 constexpr std::size_t MaxNameLength = 255;
 
 [[noreturn]] void Fail(TReplaceError::TStage stage, DWORD error) {
-    throw TReplaceError(stage, Win32Reason(error));
+    throw TReplaceError(stage, Win32Reason(error),
+                        error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION);
+}
+
+// A program that holds the file open without sharing its deletion lets it be written but not
+// replaced, and Windows then says only that access is denied.
+bool HeldOpenAgainstReplacing(const std::wstring& path) {
+    const HANDLE handle =
+        CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+        return false;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
 std::wstring::size_type LastSeparator(const std::wstring& path) { return path.find_last_of(L"\\/"); }
@@ -129,6 +144,9 @@ TFileReplacement::TFileReplacement(const std::string& path) : State(std::make_un
     } else {
         state.Existed = true;
         CloseHandle(existing);
+        // Found now rather than when the new file is moved over it, so that nothing is made.
+        if (HeldOpenAgainstReplacing(state.WideTarget))
+            Fail(TReplaceError::Creating, ERROR_SHARING_VIOLATION);
         // Windows refuses to write a read-only file to anyone; the check is spelt out so that it
         // holds for an administrator's handle too.
         const DWORD attributes = GetFileAttributesW(state.WideTarget.c_str());
@@ -192,8 +210,12 @@ void TFileReplacement::Commit() {
         state.Existed && ReplaceFileW(state.WideTarget.c_str(), state.TempPath.c_str(), nullptr,
                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
     if (!replaced && !MoveFileExW(state.TempPath.c_str(), state.WideTarget.c_str(),
-                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        Fail(TReplaceError::Writing, GetLastError());
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_ACCESS_DENIED && state.Existed && HeldOpenAgainstReplacing(state.WideTarget))
+            Fail(TReplaceError::Writing, ERROR_SHARING_VIOLATION);
+        Fail(TReplaceError::Writing, error);
+    }
     state.TempPath.clear();
 }
 

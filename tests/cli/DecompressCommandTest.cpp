@@ -114,9 +114,18 @@ TEST_F(DecompressCommand, FailuresNameTheFileAndWriteNothing) {
          1,
          "zedrin: offset $80000000 is beyond the largest offset, $7FFFFFFF\n"},
         {"several offsets into one file",
-         {"decompress", image, "-s", "0", "-s", "1", "-o", out.string()},
+         {"decompress", image, "-s", "0", "-s", "1", "-o", (Dir / "hard.bin").string()},
          2,
          "zedrin: with several offsets, -o names a folder or a name with {offset} in it"},
+        {"several offsets into standard output",
+         {"decompress", image, "-s", "0", "-s", "1", "-o", "-"},
+         2,
+         "zedrin: with several offsets, -o names a folder or a name with {offset} in it"},
+        {"a batch's folder that cannot be made",
+         {"decompress", image, "-s", "0", "-s", "1", "-o", (Dir / "hard.bin" / "banks").string()},
+         3,
+         "zedrin: cannot create the folder '" + (Dir / "hard.bin" / "banks").string() +
+             "': Not a directory\n"},
         {"offset past the end of a stream",
          {"decompress", "-", "-s", "5", "-o", out.string()},
          1,
@@ -220,6 +229,8 @@ TEST_F(DecompressCommand, BatchWritesAFilePerOffsetAsSeparateRunsWould) {
         fs::path First, Second;
     } cases[] = {
         {"folder", folder.string(), folder / "001A2B.chr", folder / "001A30.chr"},
+        {"folder made when missing", (Dir / "new" / "tiles").string(), Dir / "new" / "tiles" / "001A2B.chr",
+         Dir / "new" / "tiles" / "001A30.chr"},
         {"pattern", (Dir / "bank-{offset}.bin").string(), Dir / "bank-001A2B.bin", Dir / "bank-001A30.bin"},
     };
     for (const auto& test : cases) {

@@ -1,5 +1,5 @@
-# The round-trip script of the README's Python section, run as a user runs it: once to write the
-# sheets, once more after one of them was edited.
+# The round-trip script that docs/ ships and the README's Python section shows, run as a user runs
+# it: once to write the sheets, once more after one of them was edited.
 import os
 import pathlib
 import re
@@ -9,8 +9,12 @@ import sys
 import zedrin
 
 
+README = pathlib.Path(os.environ.get("ZEDRIN_README", "../../README.md")).resolve()
+SCRIPT = README.parent / "docs" / "round_trip.py"
+
+
 def readme_script():
-    readme = pathlib.Path(os.environ.get("ZEDRIN_README", "../../README.md")).read_text(encoding="utf-8")
+    readme = README.read_text(encoding="utf-8")
     section = readme[readme.index("\n## Python\n") :]
     section = section[: section.index("\n## ", 1)]
     blocks = re.findall(r"(?:^(?:    .*)?\n)+", section, flags=re.M)
@@ -18,8 +22,11 @@ def readme_script():
     return "\n".join(line[4:] for line in script.splitlines())
 
 
-def test_the_readme_round_trip_puts_an_edited_sheet_back(corpus, tmp_path):
-    (tmp_path / "round_trip.py").write_text(readme_script(), encoding="utf-8")
+def test_the_readme_shows_the_shipped_script_whole():
+    assert readme_script().strip("\n") + "\n" in SCRIPT.read_text(encoding="utf-8")
+
+
+def test_the_shipped_round_trip_puts_an_edited_sheet_back(corpus, tmp_path):
     rom = (corpus / "rom" / "nrom-template.nes").read_bytes()
     banks = [(corpus / "chr" / name).read_bytes() for name in ("little-things-croom-tools.chr", "nes-homebrew-clock.chr")]
     streams = [zedrin.compress(tiles) for tiles in banks]
@@ -28,7 +35,7 @@ def test_the_readme_round_trip_puts_an_edited_sheet_back(corpus, tmp_path):
     offsets = [len(rom), len(rom) + len(streams[0])]
 
     def run(check=True):
-        return subprocess.run([sys.executable, "round_trip.py", "game.nes", "edited.nes"], cwd=tmp_path,
+        return subprocess.run([sys.executable, SCRIPT, "game.nes", "edited.nes"], cwd=tmp_path,
                               check=check, capture_output=True, text=True)
 
     run()

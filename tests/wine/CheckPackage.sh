@@ -28,6 +28,12 @@ printf '\xaa\x55\xaa\x55\xaa\x55\xaa\x55\xff\xff\xff\xff\xff\xff\xff\xff' >>"$ti
 printf '\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff' >>"$tiles"
 printf '\x0f\x0f\x33\x33\x55\x55\x00\xff\x00\xff\x0f\x0f\x33\x33\x55\x55' >>"$tiles"
 
+# Debian's own checker: no error and no warning.
+lint() {
+  lintian --tag-display-limit 0 "$1" >"$out/lintian.log" 2>&1 || true
+  if grep -E '^[EW]: ' "$out/lintian.log"; then fail "lintian finds faults in $(basename "$1")"; fi
+}
+
 round_trip() {
   (cd "$out" && "$@" compress tiles.chr -o stream.bin -q && "$@" decompress stream.bin -o back.chr -q) ||
     fail "its zedrin did not run"
@@ -49,9 +55,7 @@ deb)
   for library in libc6 libqt6widgets6 libspng0; do
     [[ $depends == *"$library "* ]] || fail "Depends ($depends) lacks $library"
   done
-  # Debian's own checker: no error and no warning.
-  lintian --tag-display-limit 0 "$package" >"$out/lintian.log" 2>&1 || true
-  if grep -E '^[EW]: ' "$out/lintian.log"; then fail "lintian finds faults in $(basename "$package")"; fi
+  lint "$package"
   grep -q 'Copyright (c) 2026 ZEDRIN RLE CODEC authors' "$out/unpacked/usr/share/doc/zedrin-codec/copyright" ||
     grep -q 'Copyright: 2026 ZEDRIN RLE CODEC authors' "$out/unpacked/usr/share/doc/zedrin-codec/copyright" ||
     fail "the copyright file does not name the authors"
@@ -64,6 +68,7 @@ deb)
     site="$out/unpacked/usr/lib/python3/dist-packages"
     ls "$site"/zedrin.cpython-*.so "$site/zedrin.pyi" >/dev/null || fail "the module or its stub is not in $python_package"
     [[ $(dpkg-deb -f "$python_package" Depends) == *"python3 ("* ]] || fail "python3-zedrin does not depend on python3"
+    lint "$python_package"
     (cd "$out" && PYTHONPATH="$site" /usr/bin/python3 -c "import zedrin; help(zedrin)" >/dev/null) ||
       fail "its zedrin module does not import"
   fi
@@ -73,9 +78,12 @@ zip)
   [ -n "$package" ] || fail "no zedrin-*-win64.zip in $out"
   (cd "$out/unpacked" && cmake -E tar xf "$package")
   root=$(find "$out/unpacked" -mindepth 1 -maxdepth 1 -type d)
-  for file in bin/zedrin.exe bin/zedrin-codec.exe README.md LICENSE.txt; do
+  for file in bin/zedrin.exe bin/zedrin-codec.exe README.txt LICENSE.txt; do
     [ -e "$root/$file" ] || fail "$file is not in the package"
   done
+  # Windows line ends on every line, and the version filled in.
+  [ "$(grep -c $'\r$' "$root/README.txt")" = "$(wc -l <"$root/README.txt")" ] || fail "README.txt has lines without CRLF"
+  grep -q '@' "$root/README.txt" && fail "README.txt has a setting left unfilled"
   # Nothing but what every Windows has: the C library, the kernel and the desktop's own libraries.
   for program in zedrin.exe zedrin-codec.exe; do
     imports=$(x86_64-w64-mingw32-objdump -p "$root/bin/$program" | awk '/DLL Name:/ { print tolower($3) }' | sort -u)

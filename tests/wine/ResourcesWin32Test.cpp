@@ -54,23 +54,38 @@ TEST(TResourcesWin32Test, TheVersionRecordIsRussianAndNamesTheProduct) {
     }
 }
 
-TEST(TResourcesWin32Test, TheMainIconHoldsThePictureAsPng) {
+// Windows picks an entry of the icon group by the size it draws: each is square and of 32 bits,
+// a bitmap with alpha below 256 pixels and a PNG at 256.
+TEST(TResourcesWin32Test, TheMainIconHoldsASquareImageForEachSize) {
     const HRSRC group = FindResourceW(nullptr, L"MAINICON", MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
     ASSERT_NE(group, nullptr);
     const auto* directory = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, group)));
-    const int iconId = LookupIconIdFromDirectoryEx(const_cast<BYTE*>(directory), TRUE, 0, 0, LR_DEFAULTCOLOR);
-    ASSERT_NE(iconId, 0);
-    const std::string image = ResourceBytes(MAKEINTRESOURCEW(iconId), MAKEINTRESOURCEW(3));  // RT_ICON
-    ASSERT_GT(image.size(), 24u);
-    EXPECT_EQ(image.substr(0, 8), "\x89PNG\r\n\x1A\n");
-    const auto bigEndian = [&](std::size_t at) {
-        return static_cast<unsigned>(static_cast<unsigned char>(image[at])) << 24 |
-               static_cast<unsigned>(static_cast<unsigned char>(image[at + 1])) << 16 |
-               static_cast<unsigned>(static_cast<unsigned char>(image[at + 2])) << 8 |
-               static_cast<unsigned>(static_cast<unsigned char>(image[at + 3]));
-    };
-    EXPECT_EQ(bigEndian(16), 437u);
-    EXPECT_EQ(bigEndian(20), 407u);
+    for (const int size : {16, 20, 24, 32, 40, 48, 64, 256}) {
+        const int iconId =
+            LookupIconIdFromDirectoryEx(const_cast<BYTE*>(directory), TRUE, size, size, LR_DEFAULTCOLOR);
+        ASSERT_NE(iconId, 0) << size;
+        const std::string image = ResourceBytes(MAKEINTRESOURCEW(iconId), MAKEINTRESOURCEW(3));  // RT_ICON
+        ASSERT_GT(image.size(), 40u) << size;
+        const auto number = [&](std::size_t at, int bytes, bool bigEndian) {
+            unsigned value = 0;
+            for (int i = 0; i < bytes; ++i) {
+                const unsigned byte = static_cast<unsigned char>(image[at + (bigEndian ? i : bytes - 1 - i)]);
+                value = value << 8 | byte;
+            }
+            return value;
+        };
+        if (size == 256) {
+            EXPECT_EQ(image.substr(0, 8), "\x89PNG\r\n\x1A\n");
+            EXPECT_EQ(number(16, 4, true), 256u);
+            EXPECT_EQ(number(20, 4, true), 256u);
+            EXPECT_EQ(number(25, 1, true), 6u) << "not RGBA";
+        } else {
+            EXPECT_EQ(number(0, 4, false), sizeof(BITMAPINFOHEADER)) << size;
+            EXPECT_EQ(number(4, 4, false), static_cast<unsigned>(size));
+            EXPECT_EQ(number(8, 4, false), static_cast<unsigned>(2 * size)) << "colours and mask";
+            EXPECT_EQ(number(14, 2, false), 32u) << size;
+        }
+    }
 }
 
 TEST(TResourcesWin32Test, TheManifestAsksForCommonControls6) {
