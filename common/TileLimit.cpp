@@ -13,3 +13,9 @@ std::string WholeTilesText(std::uint64_t size) {
     return Plural(size / PackedFormat::TileBytes, "whole tile") + " (" +
            std::to_string(size - size % PackedFormat::TileBytes) + " bytes)";
 }
+
+std::string NotPngText(const std::string& title, const char* damage, const char* takenAs) {
+    return title + " does not begin with the PNG signature" +
+           (damage ? std::string(": ") + damage + "; copy it again as a binary file"
+                   : std::string(", so it is no PNG; nor is it taken as ") + takenAs);
+}

@@ -11,3 +11,9 @@ std::string TooManyTilesText(const std::string& holder, const std::string& count
 
 // The count of planar tiles of size bytes: "300 whole tiles (4800 bytes)".
 std::string WholeTilesText(std::uint64_t size);
+
+// The refusal of an input that does not begin with the PNG signature though it is named as a PNG,
+// or whose start shows a PNG damaged in transfer (damage, as PngSignatureDamage words it; else
+// nullptr): "<title> does not begin with the PNG signature: <damage>; copy it again as a binary
+// file", or "..., so it is no PNG; nor is it taken as <takenAs>".
+std::string NotPngText(const std::string& title, const char* damage, const char* takenAs);

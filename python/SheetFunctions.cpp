@@ -1,5 +1,6 @@
 // sheet_to_png and sheet_from_png: tile sheets exactly as the command line writes and reads them.
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include "Bindings.h"
 #include "BufferView.h"
@@ -50,7 +51,8 @@ py::bytes SheetToPng(const py::object& tiles, std::int64_t columns, const py::ob
     return BytesOf(WriteTileSheet(bytes, options));
 }
 
-py::bytes SheetFromPng(const py::object& png, const py::object& palette, const std::string& layout) {
+py::bytes SheetFromPng(const py::object& png, const py::object& palette,
+                       const std::optional<std::string>& layout) {
     const TSheetOptions options = SheetOptionsFrom(palette, layout);
     const TBufferView view(png);
     return BytesOf(ReadTileSheet(view.Bytes(), options, MaxSheetTiles));
@@ -58,13 +60,16 @@ py::bytes SheetFromPng(const py::object& png, const py::object& palette, const s
 
 }  // namespace
 
-TSheetOptions SheetOptionsFrom(const py::object& palette, const std::string& layout, unsigned columns) {
-    if (layout != "8x8" && layout != "8x16")
-        throw TModuleError(TErrorKind::SheetError, "invalid layout '" + layout + "': give 8x8 or 8x16");
+TSheetOptions SheetOptionsFrom(const py::object& palette, const std::optional<std::string>& layout,
+                               unsigned columns) {
+    if (layout && *layout != "8x8" && *layout != "8x16")
+        throw TModuleError(TErrorKind::SheetError, "invalid layout '" + *layout + "': give 8x8 or 8x16");
     TSheetOptions options;
     options.Palette = PaletteFrom(palette);
     options.Columns = columns;
+    // Given, the layout is a choice that a sheet recording another refuses; else the sheet's own.
     options.Tall = layout == "8x16";
+    options.LayoutGiven = layout.has_value();
     return options;
 }
 
@@ -79,11 +84,13 @@ void BindSheets(py::module_& module) {
                "'RRGGBB,RRGGBB,RRGGBB,RRGGBB' or four integers 0xRRGGBB (default four greys, black to\n"
                "white); layout '8x16' places tile pairs one above the other. Raises SheetError or\n"
                "TooManyTilesError.");
-    module.def("sheet_from_png", &SheetFromPng, "png"_a, "palette"_a = py::none(), "layout"_a = "8x8",
-               "sheet_from_png(png, palette=None, layout='8x8') -> bytes\n"
+    module.def("sheet_from_png", &SheetFromPng, "png"_a, "palette"_a = py::none(), "layout"_a = py::none(),
+               "sheet_from_png(png, palette=None, layout=None) -> bytes\n"
                "\n"
                "The planar tiles of a PNG tile sheet, as zedrin convert and compress read it: in an\n"
                "indexed PNG the palette index is the colour; any other PNG must use only the four\n"
-               "colours of palette. A sheet that records its tile count gives that many tiles. Raises\n"
+               "colours of palette. A sheet that records its tile count gives that many tiles; one that\n"
+               "records its layout is read in it, and layout ('8x8' or '8x16'), where given, must agree\n"
+               "(else it is the layout; 8x8 by default). Raises\n"
                "SheetError for anything that is not such a sheet, naming what and where.");
 }
