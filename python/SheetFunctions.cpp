@@ -89,8 +89,8 @@ void BindSheets(py::module_& module) {
                "\n"
                "The planar tiles of a PNG tile sheet, as zedrin convert and compress read it: in an\n"
                "indexed PNG the palette index is the colour; any other PNG must use only the four\n"
-               "colours of palette. A sheet that records its tile count gives that many tiles; one that\n"
-               "records its layout is read in it, and layout ('8x8' or '8x16'), where given, must agree\n"
-               "(else it is the layout; 8x8 by default). Raises\n"
+               "colours of palette. A sheet that records its tile count gives that many tiles. One that\n"
+               "records its layout is read in it, and a layout given ('8x8' or '8x16') that the record\n"
+               "contradicts is refused; without a record, the layout given is taken, else 8x8. Raises\n"
                "SheetError for anything that is not such a sheet, naming what and where.");
 }
