@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "Codec.h"
 #include "ImageInsert.h"
 #include "InputFile.h"
 #include "OffsetText.h"
@@ -20,11 +19,14 @@ namespace fs = std::filesystem;
 
 constexpr const char* InsertFooter =
     "PACKED is a packed stream, or a PNG tile sheet when it begins as one, or with --tiles planar\n"
-    "tiles; a sheet or tiles are compressed first, as zedrin compress does. The room defaults to\n"
-    "the exact length of the stream now at OFFSET, and never reaches past the end of IMAGE. Nothing\n"
-    "is written unless the new stream fits the room, keeps the tile count of the stream it replaces\n"
-    "(--new-count lets it change) and the new image decodes at OFFSET to the tiles of PACKED.\n"
-    "IMAGE is replaced whole, its permissions kept, or left alone with -o.";
+    "tiles; a sheet or tiles are compressed first, as zedrin compress does, in the smallest form\n"
+    "where the default one does not fit (or with --smallest). The room defaults to the exact length\n"
+    "of the stream now at OFFSET, and never reaches past the end of IMAGE. Nothing is written unless\n"
+    "the new stream fits the room, the room reaches into no other stream that zedrin scan lists\n"
+    "(--over-streams writes over them), the new stream keeps the tile count of the stream it replaces\n"
+    "(--new-count lets it change) and the new image decodes at OFFSET to the tiles of PACKED. Where\n"
+    "those are the tiles at OFFSET already, IMAGE is left as it was. IMAGE is replaced whole, its\n"
+    "permissions kept, or left alone with -o.";
 
 // An image is read whole into memory; cartridge images are a few MiB at the most.
 constexpr std::uint64_t MaxImageBytes = std::uint64_t{1} << 30;
@@ -39,6 +41,8 @@ struct TInsertArgs {
     TSheetArgs SheetArgs;
     bool Tiles = false;
     bool NewCount = false;
+    bool Smallest = false;
+    bool OverStreams = false;
     bool Quiet = false;
 };
 
@@ -51,64 +55,39 @@ std::uint32_t ParseCount(const std::string& text, const char* what, std::uint32_
     return static_cast<std::uint32_t>(value);
 }
 
-std::size_t TilesInPlace(std::span<const std::uint8_t> tiles, std::span<const std::uint8_t> old) {
-    const std::size_t common = std::min(tiles.size(), old.size());
-    std::size_t same = 0;
-    for (std::size_t at = 0; at + PackedFormat::TileBytes <= common; at += PackedFormat::TileBytes)
-        same +=
-            std::equal(tiles.begin() + at, tiles.begin() + at + PackedFormat::TileBytes, old.begin() + at);
-    return same;
+TInsertOptions OptionsOf(const TInsertArgs& args) {
+    TInsertOptions options;
+    if (!args.Fill.empty()) options.Fill = static_cast<std::uint8_t>(ParseCount(args.Fill, "fill byte", 255));
+    if (!args.Room.empty()) options.Room = ParseCount(args.Room, "room", 0x7FFFFFFF);
+    options.NewCount = args.NewCount;
+    options.Smallest = args.Smallest;
+    options.OverStreams = args.OverStreams;
+    options.Sheet = SheetOptionsOf(args.SheetArgs);
+    options.Names.Offset = args.Offset;
+    options.Names.CountOption = "--new-count";
+    options.Names.OverStreamsOption = "--over-streams";
+    options.Names.SmallestOption = "--smallest";
+    return options;
 }
 
-// A sheet that says nothing of its layout is read in the 8 x 8 one; where the tiles it replaces
-// show that it was written in the 8 x 16 one (more of them come back in place that way, as most
-// tiles of an edit are left as they were), taking it as 8 x 8 would scramble every tile pair.
-void RefuseLayoutTheOldTilesContradict(const TTilesRead& read, std::span<const std::uint8_t> oldStream,
-                                       const TInsertNames& names, const std::string& offsetText) {
-    if (!read.TallReading) return;
-    TRowState rowState = TRowState::Fresh();
-    const TBytes old = DecodeStream(oldStream, rowState).Tiles;
-    const std::size_t flat = TilesInPlace(read.Tiles, old), tall = TilesInPlace(*read.TallReading, old);
-    if (tall <= flat) return;
-    throw TCliError(ExitBadInput,
-                    names.New +
-                        " records no layout (its text chunks are gone, as some paint programs drop them), "
-                        "and " +
-                        Plural(tall, "tile") + " of the stream at " + offsetText +
-                        " come back in place when it is read in the 8 x 16 layout, against " +
-                        std::to_string(flat) +
-                        " in the 8 x 8 one: give --layout 8x16, or --layout 8x8 to "
-                        "take it as 8 x 8 all the same");
-}
-
-TNewStream ReadNewStream(const TInsertArgs& args, TInsertNames& names, TCliStreams streams,
-                         std::span<const std::uint8_t> oldStream, const std::string& offsetText) {
+TInsertResult InsertFrom(const TInsertArgs& args, const TBytes& image, std::uint64_t offset,
+                         TInsertOptions& options, TCliStreams streams) {
+    CheckInsertOffset(image.size(), offset, options.Names);
     TInputFile input(args.Packed, streams.In);
-    names.New = input.Title();
-    if (args.Tiles || BeginsAsPng(input)) {
-        const TTilesRead read = ReadTiles(input, PackedFormat::MaxTiles, "a packed stream carries at most",
-                                          SheetOptionsOf(args.SheetArgs), true);
-        RefuseLayoutTheOldTilesContradict(read, oldStream, names, offsetText);
-        if (read.Rest != 0)
-            std::fprintf(streams.Err,
-                         "zedrin: note: %s has %s after its last whole tile, left out of the stream\n",
-                         input.Title().c_str(), Plural(read.Rest, "byte").c_str());
-        return NewStreamOfTiles(read.Tiles, input.Title());
+    options.Names.New = input.Title();
+    TPackedInput packed;
+    packed.Kind =
+        PackedKindOf([&](std::size_t count) { return std::span<const std::uint8_t>(input.Peek(count)); },
+                     args.Tiles, NamedAsPng(input.Name()), input.Title());
+    TBytes bytes;
+    if (packed.Kind == TPackedKind::Stream) {
+        bytes = ReadStreamBytes(input, packed.GoesOn);
+    } else {
+        bool sheet = false;
+        bytes = ReadTileBytes(input, PackedFormat::MaxTiles, "a packed stream carries at most", sheet);
     }
-    bool goesOn = false;
-    const TBytes bytes = ReadStreamBytes(input, goesOn);
-    TNewStream fresh = NewStreamOfBytes(bytes, input.Title());
-    if (goesOn || fresh.Rest != 0)
-        std::fprintf(streams.Err, "zedrin: note: %s goes on after its stream of %s; the rest is left out\n",
-                     input.Title().c_str(), Plural(fresh.Stream.size(), "byte").c_str());
-    return fresh;
-}
-
-void PrintNoStreamNote(const TInsertResult& result, const TInsertNames& names, std::FILE* err) {
-    std::fprintf(err,
-                 "zedrin: note: the bytes at %s of %s are no packed stream by the rules of zedrin scan "
-                 "(they break rule %u), so the new tile count was compared with nothing\n",
-                 Hex(result.Offset).c_str(), names.Image.c_str(), unsigned{result.OldBreak.Rule});
+    packed.Bytes = bytes;
+    return InsertPacked(image, offset, packed, options);
 }
 
 int RunInsert(const TInsertArgs& args, TCliStreams streams) {
@@ -119,11 +98,8 @@ int RunInsert(const TInsertArgs& args, TCliStreams streams) {
         throw TCliError(ExitFileError, Quoted(args.Image) +
                                            " is not a regular file; insert rewrites an image and needs one");
     const std::int32_t offset = ParseOffsetArgument(args.Offset);
-    TInsertOptions options;
-    if (!args.Fill.empty()) options.Fill = static_cast<std::uint8_t>(ParseCount(args.Fill, "fill byte", 255));
-    options.NewCount = args.NewCount;
-    options.Names.Offset = args.Offset;
-    options.Names.CountOption = "--new-count";
+    TInsertOptions options = OptionsOf(args);
+    if (!args.Output.empty()) RefuseOutputOntoInput(args.Packed, args.Output);
 
     TBytes image;
     {
@@ -139,42 +115,52 @@ int RunInsert(const TInsertArgs& args, TCliStreams streams) {
     }
     const TInsertResult result = [&] {
         try {
-            CheckInsertOffset(image.size(), static_cast<std::uint64_t>(offset), options.Names);
-            const TNewStream fresh = ReadNewStream(args, options.Names, streams,
-                                                   std::span(image).subspan(static_cast<std::size_t>(offset)),
-                                                   Hex(static_cast<std::uint64_t>(offset)));
-            if (!args.Room.empty()) options.Room = ParseCount(args.Room, "room", 0x7FFFFFFF);
-            return InsertStream(image, static_cast<std::uint64_t>(offset), fresh, options);
+            return InsertFrom(args, image, static_cast<std::uint64_t>(offset), options, streams);
         } catch (const TInsertError& refusal) {
             throw TCliError(ExitBadInput, refusal.what());
         }
     }();
-    if (!result.OldIsStream) PrintNoStreamNote(result, options.Names, streams.Err);
+    for (const std::string& note : result.Notes)
+        std::fprintf(streams.Err, "zedrin: note: %s\n", note.c_str());
 
     const std::string target = args.Output.empty() ? args.Image : args.Output;
     const bool toStandardOutput = GoesToStandardOutput(target);
-    WriteOutput(target, result.Image.data(), result.Image.size(), streams.Out);
+    const std::string targetText = toStandardOutput ? "standard output" : Quoted(target);
+    // An image left as it was is not written again; an output asked for gets its copy.
+    if (!result.Unchanged || !args.Output.empty())
+        WriteOutput(target, result.Image.data(), result.Image.size(), streams.Out);
+    if (args.Quiet) return ExitDone;
 
-    if (!args.Quiet) {
+    std::FILE* const report = toStandardOutput ? streams.Err : streams.Out;
+    if (result.Unchanged) {
+        std::fprintf(
+            report, "Nothing to insert: %s gives the %s of the stream at %s already; %s\n",
+            options.Names.New.c_str(), Plural(result.Tiles, "tile").c_str(), Hex(result.Offset).c_str(),
+            args.Output.empty() ? (options.Names.Image + " is left as it was").c_str()
+                                : (targetText + " is " + options.Names.Image + " as it was").c_str());
+    } else {
         const std::uint64_t rest = result.Room - result.StreamBytes;
         std::string restText = rest == 0 ? "" : ", " + Plural(rest, "byte") + " after it ";
         if (rest != 0)
             restText += options.Fill ? "set to $" + IntToHex(*options.Fill, 2) : "left as they were";
-        std::FILE* const report = toStandardOutput ? streams.Err : streams.Out;
-        std::fprintf(report, "Inserted %s, %s, at %s - %s of %s; room %s%s\n",
+        std::string form;
+        if (result.DefaultTooLong)
+            form = " in the smallest form (the default one is " + Plural(*result.DefaultTooLong, "byte") +
+                   " too long)";
+        else if (result.Smallest)
+            form = " in the smallest form";
+        std::fprintf(report, "Inserted %s, %s, at %s - %s of %s%s; room %s%s\n",
                      Plural(result.StreamBytes, "byte").c_str(), Plural(result.Tiles, "tile").c_str(),
                      Hex(result.Offset).c_str(),
                      Hex(result.Offset + std::max<std::uint32_t>(result.StreamBytes, 1) - 1).c_str(),
-                     toStandardOutput ? "standard output" : Quoted(target).c_str(),
-                     Plural(result.Room, "byte").c_str(), restText.c_str());
-        // The image has changed by now: a report that cannot be written must not read as if nothing was.
-        if (std::fflush(report) != 0 || std::ferror(report))
-            throw TCliError(ExitFileError,
-                            std::string("cannot write ") +
-                                (report == streams.Out ? "standard output" : "standard error") + ": " +
-                                std::strerror(errno) + "; the new image was written to " +
-                                (toStandardOutput ? std::string("standard output") : Quoted(target)));
+                     targetText.c_str(), form.c_str(), Plural(result.Room, "byte").c_str(), restText.c_str());
     }
+    // The image has changed by now: a report that cannot be written must not read as if nothing was.
+    if (std::fflush(report) != 0 || std::ferror(report))
+        throw TCliError(ExitFileError, std::string("cannot write ") +
+                                           (report == streams.Out ? "standard output" : "standard error") +
+                                           ": " + std::strerror(errno) + "; the new image was written to " +
+                                           targetText);
     return ExitDone;
 }
 
@@ -197,12 +183,17 @@ TCommandRun DefineInsert(CLI::App& command) {
         ->type_name("OFFSET")
         ->required();
     command.add_option("--room", args->Room, "the most bytes the new stream may take from OFFSET on")
-        ->type_name("BYTES");
+        ->type_name("BYTES")
+        ->check(NonEmptyValue());
     command.add_option("--fill", args->Fill, "set the room's bytes after the new stream to BYTE")
-        ->type_name("BYTE");
+        ->type_name("BYTE")
+        ->check(NonEmptyValue());
     command.add_flag("--new-count", args->NewCount,
                      "let the new stream hold another tile count than the stream it replaces");
+    command.add_flag("--over-streams", args->OverStreams,
+                     "let the room reach into other streams that zedrin scan lists, and write over them");
     command.add_flag("--tiles", args->Tiles, "PACKED holds planar tiles, to be compressed first");
+    command.add_flag("--smallest", args->Smallest, "compress a sheet or tiles in the smallest form");
     command
         .add_option("-o,--output", args->Output,
                     "write the new image here and leave IMAGE alone ('-': standard output)")

@@ -215,9 +215,12 @@ TCommandRun DefineScan(CLI::App& command) {
         ->check(CLI::Range(1u, PackedFormat::MaxTiles));
     command.add_flag("--all", args->All, "list the candidates within a stream already listed too");
     command.add_flag("--json", args->Json, "print the list as one JSON array, the summary on standard error");
-    command.add_option("--from", args->From, "the first offset to try (default $0)")->type_name("OFFSET");
+    command.add_option("--from", args->From, "the first offset to try (default $0)")
+        ->type_name("OFFSET")
+        ->check(NonEmptyValue());
     command.add_option("--to", args->To, "the offset after the last one to try (default: the end)")
-        ->type_name("OFFSET");
+        ->type_name("OFFSET")
+        ->check(NonEmptyValue());
     CLI::Option* extract =
         command.add_option("--extract", args->Extract, "write the tiles of every stream found into DIR")
             ->type_name("DIR");

@@ -1,5 +1,7 @@
 #include "Subcommands.h"
 
+#include <CLI/CLI.hpp>
+
 namespace {
 
 constexpr TSubcommand Table[] = {
@@ -16,3 +18,7 @@ constexpr TSubcommand Table[] = {
 }  // namespace
 
 std::span<const TSubcommand> Subcommands() { return Table; }
+
+CLI::Validator NonEmptyValue() {
+    return CLI::Validator([](const std::string& value) { return value.empty() ? "an empty value" : ""; }, "");
+}

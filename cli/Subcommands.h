@@ -12,7 +12,8 @@
 
 namespace CLI {
 class App;
-}
+class Validator;
+}  // namespace CLI
 
 using TCommandRun = std::function<int(TCliStreams streams)>;
 
@@ -21,6 +22,10 @@ struct TSubcommand {
     const char* Summary;  // one line, for zedrin --help
     TCommandRun (*Define)(CLI::App& command);
 };
+
+// The check of an option whose value may not be empty ("--room ''"): refused as usage, as any value
+// it cannot take, rather than read as the option not given.
+CLI::Validator NonEmptyValue();
 
 // In the order zedrin --help lists them.
 std::span<const TSubcommand> Subcommands();

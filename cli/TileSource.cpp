@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "CliSupport.h"
+#include "ImageInsert.h"
 #include "PackedFormat.h"
 #include "TileLimit.h"
 
@@ -18,6 +19,8 @@ std::string TooManyTiles(const TInputFile& input, const std::string& count, std:
     return TooManyTilesText(input.Title(), count, maxTiles, limitText);
 }
 
+}  // namespace
+
 bool NamedAsPng(const std::string& name) {
     if (name.size() < 4) return false;
     std::string ending = name.substr(name.size() - 4);
@@ -26,50 +29,17 @@ bool NamedAsPng(const std::string& name) {
     return ending == ".png";
 }
 
-TSheetOptions InTallLayout(TSheetOptions options) {
-    options.Tall = options.LayoutGiven = true;
-    return options;
-}
-
-// A sheet that the 8 x 8 layout, taken because nothing said otherwise, cannot read may be one of
-// the 8 x 16 layout that lost its record of it.
-std::string TallLayoutHint(const TBytes& png, const TSheetOptions& options) {
-    if (options.LayoutGiven) return "";
-    try {
-        const std::size_t tiles =
-            ReadTileSheet(png, InTallLayout(options), MaxSheetTiles).size() / PackedFormat::TileBytes;
-        return "; in the 8 x 16 layout it reads as a sheet of " + Plural(tiles, "tile") +
-               ": give --layout 8x16 if it was written so";
-    } catch (const TSheetError&) {
-        return "";
-    }
-}
-
-}  // namespace
-
-bool BeginsAsPng(TInputFile& input) {
-    for (std::size_t count = 1;; ++count) {
-        const TBytes& start = input.Peek(count);
-        if (!AgreesWithPngSignature(start) || start.size() < count) return false;
-        if (LooksLikePng(start)) return true;
-    }
-}
-
 void RefuseFalsePng(TInputFile& input) {
     const TBytes& start = input.Peek(SignatureBytes + 4);
     if (LooksLikePng(start)) return;
     const char* damage = PngSignatureDamage(start);
     if (!NamedAsPng(input.Name()) && damage == nullptr) return;
-    throw TCliError(ExitBadInput,
-                    input.Title() + " does not begin with the PNG signature" +
-                        (damage ? std::string(": ") + damage + "; copy it again as a binary file"
-                                : std::string(", so it is no PNG; nor is it taken as planar tiles")));
+    throw TCliError(ExitBadInput, NotPngText(input.Title(), damage, "planar tiles"));
 }
 
-TTilesRead ReadTiles(TInputFile& input, std::uint32_t maxTiles, const char* limitText,
-                     const TSheetOptions& sheetOptions, bool withTallReading) {
+TBytes ReadTileBytes(TInputFile& input, std::uint32_t maxTiles, const char* limitText, bool& sheet) {
     RefuseFalsePng(input);
-    const bool sheet = LooksLikePng(input.Peek(SignatureBytes));
+    sheet = LooksLikePng(input.Peek(SignatureBytes));
     const std::uint64_t limit =
         sheet ? MaxSheetFileBytes
               : std::uint64_t{maxTiles} * PackedFormat::TileBytes + PackedFormat::TileBytes - 1;
@@ -83,28 +53,25 @@ TTilesRead ReadTiles(TInputFile& input, std::uint32_t maxTiles, const char* limi
             input.Size() ? WholeTilesText(*input.Size()) : "more than " + Plural(maxTiles, "whole tile");
         throw TCliError(ExitBadInput, TooManyTiles(input, count, maxTiles, limitText));
     }
+    return bytes;
+}
 
+TTilesRead ReadTiles(TInputFile& input, std::uint32_t maxTiles, const char* limitText,
+                     const TSheetOptions& sheetOptions) {
+    bool sheet = false;
+    TBytes bytes = ReadTileBytes(input, maxTiles, limitText, sheet);
     if (!sheet) {
         const std::uint64_t left = bytes.size() % PackedFormat::TileBytes;
         bytes.resize(bytes.size() - left);
         return {bytes, left};
     }
     TTilesRead read{{}, 0};
-    bool layoutRecorded = false;
     try {
-        read.Tiles = ReadTileSheet(bytes, sheetOptions, MaxSheetTiles, &layoutRecorded);
+        read.Tiles = ReadTileSheet(bytes, sheetOptions, MaxSheetTiles);
     } catch (const TSheetError& error) {
-        throw TCliError(ExitBadInput,
-                        input.Title() + ": " + error.what() + TallLayoutHint(bytes, sheetOptions));
+        throw TCliError(ExitBadInput, SheetRefusalText(bytes, sheetOptions, input.Title(), error.what()));
     }
     if (const std::size_t count = read.Tiles.size() / PackedFormat::TileBytes; count > maxTiles)
         throw TCliError(ExitBadInput, TooManyTiles(input, Plural(count, "tile"), maxTiles, limitText));
-    if (withTallReading && !layoutRecorded && !sheetOptions.LayoutGiven) {
-        try {
-            read.TallReading = ReadTileSheet(bytes, InTallLayout(sheetOptions), MaxSheetTiles);
-        } catch (const TSheetError&) {
-            // Not a sheet of that layout (an odd number of rows): the 8 x 8 reading is the only one.
-        }
-    }
     return read;
 }

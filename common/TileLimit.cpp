@@ -18,3 +18,9 @@ std::string NoWholeTileText(const std::string& holder, std::uint64_t rest) {
     const std::string count = "no whole tile" + (rest != 0 ? " (" + Plural(rest, "byte") + ")" : "");
     return TooManyTilesText(holder, count, 1, "a packed stream carries at least");
 }
+
+std::string NotPngText(const std::string& title, const char* damage, const char* takenAs) {
+    return title + " does not begin with the PNG signature" +
+           (damage ? std::string(": ") + damage + "; copy it again as a binary file"
+                   : std::string(", so it is no PNG; nor is it taken as ") + takenAs);
+}

@@ -15,3 +15,9 @@ std::string WholeTilesText(std::uint64_t size);
 // The refusal of a stream of no tile: "'empty.chr' holds no whole tile (15 bytes); a packed stream
 // carries at least 1 (16 bytes)", rest being the bytes it holds, if any.
 std::string NoWholeTileText(const std::string& holder, std::uint64_t rest);
+
+// The refusal of an input that does not begin with the PNG signature though it is named as a PNG,
+// or whose start shows a PNG damaged in transfer (damage, as PngSignatureDamage words it; else
+// nullptr): "<title> does not begin with the PNG signature: <damage>; copy it again as a binary
+// file", or "..., so it is no PNG; nor is it taken as <takenAs>".
+std::string NotPngText(const std::string& title, const char* damage, const char* takenAs);

@@ -3,9 +3,9 @@
 #
 #   docs/round-trip.sh IMAGE OFFSET OUT
 #
-# takes the packed stream at OFFSET of IMAGE out as a tile sheet, has it edited, packs the sheet
-# again, puts the new stream into a copy of IMAGE written to OUT, and checks the result: the edited
-# tiles come back from OUT at OFFSET, and no byte of OUT differs from IMAGE outside the room.
+# takes the packed stream at OFFSET of IMAGE out as a tile sheet, has it edited, puts it back packed
+# into a copy of IMAGE written to OUT, and checks the result: the edited tiles come back from OUT at
+# OFFSET, and no byte of OUT differs from IMAGE outside the new stream there.
 #
 #   EDIT=gimp    the program that edits the sheet (it must return once the sheet is saved);
 #                without it, the script flips the top left pixel of the first tile itself
@@ -33,25 +33,24 @@ else
   "$zedrin" convert "$work/edit.chr" "$work/sheet.png"
 fi
 
-# 3. The sheet packed again, checked as it is written.
-"$zedrin" compress "$work/sheet.png" --verify -o "$work/new.pk"
-
-# 4. Into a copy of the image; nothing is written unless it fits and decodes to the sheet's tiles.
+# 3. Into a copy of the image, packed as zedrin compress packs it (in the smallest form where the
+#    default one does not fit); nothing is written unless it fits, reaches into no other stream that
+#    zedrin scan lists, and decodes to the sheet's tiles.
 if [ -n "${ROOM:-}" ]; then
-  "$zedrin" insert "$image" -s "$offset" "$work/new.pk" --room "$ROOM" -o "$out"
+  "$zedrin" insert "$image" -s "$offset" "$work/sheet.png" --room "$ROOM" -o "$out"
 else
-  "$zedrin" insert "$image" -s "$offset" "$work/new.pk" -o "$out"
+  "$zedrin" insert "$image" -s "$offset" "$work/sheet.png" -o "$out"
 fi
 
-# 5. The check: the edited tiles come back, and only bytes within the room changed.
+# 4. The check: the edited tiles come back, and no byte changed outside the stream now at OFFSET.
 "$zedrin" convert "$work/sheet.png" "$work/edited.chr"
 "$zedrin" decompress "$out" -s "$offset" -o "$work/back.chr" -q
 cmp "$work/edited.chr" "$work/back.chr"
 start=$(printf '%d' "$(echo "$offset" | sed 's/^[$xX]/0x/')")
-room=${ROOM:-$(stat -c %s "$work/new.pk")}
+length=$("$zedrin" info "$out" -s "$offset" --json | sed 's/.*"length":\([0-9]*\).*/\1/')
 cmp -l "$image" "$out" | while read -r position _ _; do
-  if [ $(( position - 1 )) -lt "$start" ] || [ $(( position - 1 )) -ge $(( start + room )) ]; then
-    echo "round-trip: byte $(( position - 1 )) changed outside the room" >&2
+  if [ $(( position - 1 )) -lt "$start" ] || [ $(( position - 1 )) -ge $(( start + length )) ]; then
+    echo "round-trip: byte $(( position - 1 )) changed outside the stream of $length bytes at $offset" >&2
     exit 1
   fi
 done

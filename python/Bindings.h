@@ -20,8 +20,8 @@ void BindInsert(pybind11::module_& module);
 std::int32_t CheckedOffset(std::int64_t offset, std::uint64_t size);
 
 // The sheet options of palette (None, "RRGGBB,RRGGBB,RRGGBB,RRGGBB" or four integers 0xRRGGBB)
-// and layout ("8x8" or "8x16"); SheetError for anything else.
-TSheetOptions SheetOptionsFrom(const pybind11::object& palette, const std::string& layout,
+// and layout ("8x8" or "8x16"; none: the sheet's own, else 8x8); SheetError for anything else.
+TSheetOptions SheetOptionsFrom(const pybind11::object& palette, const std::optional<std::string>& layout,
                                unsigned columns = 16);
 
 // Refuses (TooManyTilesError) more tiles than a packed stream carries, as the command line words

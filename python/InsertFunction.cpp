@@ -31,6 +31,10 @@ TErrorKind KindOf(TInsertRefusal refusal) {
             return TErrorKind::CutShort;
         case TInsertRefusal::TooMany:
             return TErrorKind::TooManyTiles;
+        case TInsertRefusal::NotPng:
+        case TInsertRefusal::Sheet:
+        case TInsertRefusal::Layout:
+            return TErrorKind::SheetError;
         default:
             return TErrorKind::Error;
     }
@@ -40,39 +44,10 @@ void Warn(const std::string& note) {
     if (PyErr_WarnEx(PyExc_UserWarning, note.c_str(), 1) != 0) throw py::error_already_set();
 }
 
-TNewStream NewStream(const py::object& stream, const py::object& tiles, const py::object& sheet,
-                     const py::object& palette, const std::string& layout) {
-    if (stream.is_none() + tiles.is_none() + sheet.is_none() != 2)
-        throw TModuleError(TErrorKind::Error, "give exactly one of stream, tiles and sheet");
-    if (!stream.is_none()) {
-        const TBufferView view(stream);
-        TNewStream fresh = NewStreamOfBytes(view.Bytes(), BufferName);
-        if (fresh.Rest != 0)
-            Warn(std::string(BufferName) + " goes on after its stream of " +
-                 Plural(fresh.Stream.size(), "byte") + "; the rest is left out");
-        return fresh;
-    }
-    if (!tiles.is_none()) {
-        const TBufferView view(tiles);
-        CheckStreamTiles(view.Bytes().size() / PackedFormat::TileBytes, WholeTilesText(view.Bytes().size()));
-        TNewStream fresh = NewStreamOfTiles(view.Bytes(), BufferName);
-        if (fresh.Rest != 0)
-            Warn(std::string(BufferName) + " has " + Plural(fresh.Rest, "byte") +
-                 " after its last whole tile, left out of the stream");
-        return fresh;
-    }
-    const TSheetOptions options = SheetOptionsFrom(palette, layout);
-    const TBufferView view(sheet);
-    const TBytes sheetTiles = ReadTileSheet(view.Bytes(), options, MaxSheetTiles);
-    const std::size_t count = sheetTiles.size() / PackedFormat::TileBytes;
-    CheckStreamTiles(count, Plural(count, "tile"));
-    return NewStreamOfTiles(sheetTiles, BufferName);
-}
-
 py::bytes Insert(const py::object& image, std::int64_t offset, const py::object& stream,
                  const py::object& tiles, const py::object& sheet, std::optional<std::int64_t> room,
                  std::optional<std::int64_t> fill, bool newCount, const py::object& palette,
-                 const std::string& layout) {
+                 const std::optional<std::string>& layout, bool smallest, bool overStreams) {
     if (offset < 0) throw TModuleError(TErrorKind::OffsetError, NegativeOffsetText(std::to_string(offset)));
     if (offset > INT32_MAX)
         throw TModuleError(TErrorKind::OffsetError,
@@ -81,18 +56,40 @@ py::bytes Insert(const py::object& image, std::int64_t offset, const py::object&
         throw TModuleError(TErrorKind::Error, "room is a count of bytes, not " + std::to_string(*room));
     if (fill && (*fill < 0 || *fill > 0xFF))
         throw TModuleError(TErrorKind::Error, "fill is a byte, 0 to 255, not " + std::to_string(*fill));
+    if (stream.is_none() + tiles.is_none() + sheet.is_none() != 2)
+        throw TModuleError(TErrorKind::Error, "give exactly one of stream, tiles and sheet");
 
     TInsertOptions options;
     if (room) options.Room = static_cast<std::uint64_t>(*room);
     if (fill) options.Fill = static_cast<std::uint8_t>(*fill);
     options.NewCount = newCount;
+    options.Smallest = smallest;
+    options.OverStreams = overStreams;
+    options.Sheet = SheetOptionsFrom(palette, layout);
     options.Names.New = BufferName;
+    options.Names.NewBeforeSheetFaults = false;
     options.Names.CountOption = "new_count=True";
+    options.Names.OverStreamsOption = "over_streams=True";
+    options.Names.SmallestOption = "smallest=True";
+    options.Names.LayoutBefore = "layout='";
+    options.Names.LayoutAfter = "'";
     try {
         const TBufferView view(image);
         CheckInsertOffset(view.Bytes().size(), static_cast<std::uint64_t>(offset), options.Names);
-        const TNewStream fresh = NewStream(stream, tiles, sheet, palette, layout);
-        return BytesOf(InsertStream(view.Bytes(), static_cast<std::uint64_t>(offset), fresh, options).Image);
+        const TBufferView given(!stream.is_none() ? stream : !tiles.is_none() ? tiles : sheet);
+        const std::span<const std::uint8_t> bytes = given.Bytes();
+        // The keyword says what the buffer is; a PNG damaged in transfer is refused whichever it is.
+        PackedKindOf([&](std::size_t count) { return bytes.first(std::min(count, bytes.size())); }, false,
+                     false, BufferName);
+        TPackedInput packed;
+        packed.Kind = !stream.is_none()  ? TPackedKind::Stream
+                      : !tiles.is_none() ? TPackedKind::Tiles
+                                         : TPackedKind::Sheet;
+        packed.Bytes = bytes;
+        const TInsertResult result =
+            InsertPacked(view.Bytes(), static_cast<std::uint64_t>(offset), packed, options);
+        for (const std::string& note : result.Notes) Warn(note);
+        return BytesOf(result.Image);
     } catch (const TInsertError& error) {
         throw TModuleError(KindOf(error.Kind), error.what());
     }
@@ -101,21 +98,29 @@ py::bytes Insert(const py::object& image, std::int64_t offset, const py::object&
 }  // namespace
 
 void BindInsert(py::module_& module) {
-    module.def("insert", &Insert, "image"_a, "offset"_a, "stream"_a = py::none(), "tiles"_a = py::none(),
-               "sheet"_a = py::none(), "room"_a = py::none(), "fill"_a = py::none(), "new_count"_a = false,
-               "palette"_a = py::none(), "layout"_a = "8x8",
-               "insert(image, offset, stream=None, tiles=None, sheet=None, room=None, fill=None,\n"
-               "       new_count=False, palette=None, layout='8x8') -> bytes\n"
-               "\n"
-               "The new image: image with a new stream at offset, in place of the stream there, as\n"
-               "zedrin insert writes it; image itself is left as it was. The new stream is given as\n"
-               "one of: stream, a packed stream (bytes after its end are left out, with a\n"
-               "UserWarning); tiles, planar tiles packed as compress() packs them; sheet, a PNG tile\n"
-               "sheet read with palette and layout as sheet_from_png() reads it, then packed.\n"
-               "\n"
-               "It must fit the room: by default the exact length of the stream now at offset, or room\n"
-               "bytes (DoesNotFitError); bytes of the room after it are left as they were, or set to\n"
-               "fill. It must hold the tile count of the stream it replaces unless new_count=True\n"
-               "(TileCountError), and the new image must decode at offset to its tiles\n"
-               "(NotGivenBackError). Raises OffsetError for an offset outside image.");
+    module.def(
+        "insert", &Insert, "image"_a, "offset"_a, "stream"_a = py::none(), "tiles"_a = py::none(),
+        "sheet"_a = py::none(), "room"_a = py::none(), "fill"_a = py::none(), "new_count"_a = false,
+        "palette"_a = py::none(), "layout"_a = py::none(), "smallest"_a = false, "over_streams"_a = false,
+        "insert(image, offset, stream=None, tiles=None, sheet=None, room=None, fill=None,\n"
+        "       new_count=False, palette=None, layout=None, smallest=False, over_streams=False) -> bytes\n"
+        "\n"
+        "The new image: image with a new stream at offset, in place of the stream there, as\n"
+        "zedrin insert writes it; image itself is left as it was. The new stream is given as\n"
+        "one of: stream, a packed stream (bytes after its end are left out, with a\n"
+        "UserWarning); tiles, planar tiles packed as compress() packs them; sheet, a PNG tile\n"
+        "sheet read with palette as sheet_from_png() reads it, then packed. A sheet that records\n"
+        "no layout is read in the one in which more of the tiles it replaces come back in place,\n"
+        "and refused (SheetError) where that asks for 8x16 or the two tie; layout='8x8' or\n"
+        "'8x16' says it, and is refused where the sheet records another.\n"
+        "\n"
+        "Where the new tiles are those at offset already, the image comes back as it was. The\n"
+        "new stream must fit the room: by default the exact length of the stream now at offset,\n"
+        "or room bytes (DoesNotFitError); tiles are packed in the smallest form where the\n"
+        "default one does not fit, or with smallest=True. Bytes of the room after it are left as\n"
+        "they were, or set to fill. The room may not reach into another stream that scan()\n"
+        "lists (Error) unless over_streams=True. The new stream must hold the tile count of the\n"
+        "stream it replaces unless new_count=True (TileCountError), and the new image must\n"
+        "decode at offset to its tiles (NotGivenBackError). Raises OffsetError for an offset\n"
+        "outside image; a note (as where the bytes at offset are no stream) is a UserWarning.");
 }

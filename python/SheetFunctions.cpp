@@ -1,5 +1,6 @@
 // sheet_to_png and sheet_from_png: tile sheets exactly as the command line writes and reads them.
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include "Bindings.h"
 #include "BufferView.h"
@@ -50,24 +51,25 @@ py::bytes SheetToPng(const py::object& tiles, std::int64_t columns, const py::ob
     return BytesOf(WriteTileSheet(bytes, options));
 }
 
-// layout None follows the sheet's record, as the command line does without --layout; a layout given
-// is a choice, and a sheet that records another is refused.
-py::bytes SheetFromPng(const py::object& png, const py::object& palette, const py::object& layout) {
-    TSheetOptions options = SheetOptionsFrom(palette, layout.is_none() ? "8x8" : layout.cast<std::string>());
-    options.LayoutGiven = !layout.is_none();
+py::bytes SheetFromPng(const py::object& png, const py::object& palette,
+                       const std::optional<std::string>& layout) {
+    const TSheetOptions options = SheetOptionsFrom(palette, layout);
     const TBufferView view(png);
     return BytesOf(ReadTileSheet(view.Bytes(), options, MaxSheetTiles));
 }
 
 }  // namespace
 
-TSheetOptions SheetOptionsFrom(const py::object& palette, const std::string& layout, unsigned columns) {
-    if (layout != "8x8" && layout != "8x16")
-        throw TModuleError(TErrorKind::SheetError, "invalid layout '" + layout + "': give 8x8 or 8x16");
+TSheetOptions SheetOptionsFrom(const py::object& palette, const std::optional<std::string>& layout,
+                               unsigned columns) {
+    if (layout && *layout != "8x8" && *layout != "8x16")
+        throw TModuleError(TErrorKind::SheetError, "invalid layout '" + *layout + "': give 8x8 or 8x16");
     TSheetOptions options;
     options.Palette = PaletteFrom(palette);
     options.Columns = columns;
+    // Given, the layout is a choice that a sheet recording another refuses; else the sheet's own.
     options.Tall = layout == "8x16";
+    options.LayoutGiven = layout.has_value();
     return options;
 }
 

@@ -138,12 +138,14 @@ def insert(
     fill: Optional[int] = None,
     new_count: bool = False,
     palette: Palette = None,
-    layout: str = "8x8",
+    layout: Optional[str] = None,
+    smallest: bool = False,
+    over_streams: bool = False,
 ) -> bytes:
     """The new image with a new stream at offset, checked as zedrin insert checks it."""
 
 def sheet_to_png(tiles: Buffer, columns: int = 16, palette: Palette = None, layout: str = "8x8") -> bytes:
     """The PNG tile sheet of planar tiles, as zedrin convert writes it."""
 
-def sheet_from_png(png: Buffer, palette: Palette = None, layout: str | None = None) -> bytes:
+def sheet_from_png(png: Buffer, palette: Palette = None, layout: Optional[str] = None) -> bytes:
     """The planar tiles of a PNG tile sheet, as zedrin convert reads it."""

@@ -5,6 +5,7 @@
 #include "CliTestSupport.h"
 #include "PackedFormat.h"
 #include "PngSheet.h"
+#include "StreamFixtures.h"
 
 namespace {
 
@@ -122,6 +123,22 @@ TEST_F(InsertCommand, TheRoundTripScriptWorks) {
               std::string::npos)
         << run.Out;
     EXPECT_NE(ReadFile(Dir / "out.bin"), ReadFile(Image));
+
+    // A room that reaches into the stream that follows is refused, and nothing is written.
+    TBytes two = ReadFile(Image);
+    const std::size_t first = StreamLengthAt(two, 0x100);
+    TBytes more = NumberedTiles(8);
+    more[0] ^= 0xFF;
+    const TBytes next = Packed(more, Dir / "next.chr");
+    std::copy(next.begin(), next.end(), two.begin() + 0x100 + static_cast<std::ptrdiff_t>(first));
+    WriteFile(Dir / "two.bin", two);
+    const TRun over = RunShell("ZEDRIN=\"$Z\" ROOM=" + std::to_string(first + 1) + " sh '" + script.string() +
+                                   "' two.bin '$100' over.bin",
+                               Dir);
+    EXPECT_NE(over.Status, 0);
+    EXPECT_NE(over.Err.find("reaches into the stream at $" + IntToHex(0x100 + first, 6)), std::string::npos)
+        << over.Err;
+    EXPECT_FALSE(fs::exists(Dir / "over.bin"));
 }
 
 TEST_F(InsertCommand, FillsTheRestOfTheRoomOnlyWhenAsked) {
@@ -162,7 +179,13 @@ TEST_F(InsertCommand, RefusalsLeaveTheImageAsItWas) {
     WriteFile(Dir / "cut.pk", TBytes(big.begin(), big.begin() + 3));
     WriteFile(Dir / "256.chr", NumberedTiles(256));
     fs::create_directory(Dir / "folder");
+    // A sheet whose line ends a text-mode transfer changed from CR LF to LF.
+    TBytes damaged = WriteTileSheet(NumberedTiles(6), {});
+    damaged.erase(damaged.begin() + 4);
+    WriteFile(Dir / "damaged.png", damaged);
+    WriteFile(Dir / "stream.png", big);
     const std::string image = Image.string(), pk = (Dir / "big.pk").string();
+    const std::string damagedPng = (Dir / "damaged.png").string(), streamPng = (Dir / "stream.png").string();
     const struct {
         const char* Name;
         std::vector<std::string> Args;
@@ -222,6 +245,37 @@ TEST_F(InsertCommand, RefusalsLeaveTheImageAsItWas) {
          3,
          "zedrin: cannot write '/dev/full': No space left on device\n"},
         {"no offset", {"insert", image, pk}, 2, "zedrin: insert: --offset is required"},
+        {"empty room",
+         {"insert", image, "-s", "$100", pk, "--room", ""},
+         2,
+         "zedrin: insert: --room: an empty value; try 'zedrin insert --help'\n"},
+        {"empty fill",
+         {"insert", image, "-s", "$100", pk, "--room", "600", "--fill", ""},
+         2,
+         "zedrin: insert: --fill: an empty value; try 'zedrin insert --help'\n"},
+        {"output onto PACKED",
+         {"insert", image, "-s", "$100", pk, "--room", "600", "--new-count", "-o", pk},
+         3,
+         "zedrin: cannot create '" + pk + "': it is the input file '" + pk + "'\n"},
+        {"a sheet damaged in transfer",
+         {"insert", image, "-s", "$100", damagedPng, "--room", "600", "--new-count"},
+         1,
+         "zedrin: '" + damagedPng + "' does not begin with the PNG signature: "},
+        {"a stream named as a sheet",
+         {"insert", image, "-s", "$100", streamPng, "--room", "600", "--new-count"},
+         1,
+         "zedrin: '" + streamPng +
+             "' does not begin with the PNG signature, so it is no PNG; nor is it taken as a packed "
+             "stream\n"},
+        {"the smallest form of a stream",
+         {"insert", image, "-s", "$100", pk, "--room", "600", "--new-count", "--smallest"},
+         1,
+         "zedrin: --smallest packs tiles, and '" + pk +
+             "' is a packed stream, written as it is; nothing was written\n"},
+        {"a room into the stream that follows",
+         {"insert", image, "-s", "$F0", pk, "--room", "$310", "--new-count"},
+         1,
+         "zedrin: the room of 784 bytes at $0000F0 reaches into the stream at $000100 (6 tiles, "},
         {"another tile count",
          {"insert", image, "-s", "$100", pk, "--room", "600"},
          1,
@@ -289,6 +343,20 @@ TEST_F(InsertCommand, AsksForTheLayoutThatTheTilesItReplacesShow) {
                               "read in the 8 x 16 layout, against 1 in the 8 x 8 one: give --layout 8x16, or "
                               "--layout 8x8 to take it as 8 x 8 all the same\n");
     EXPECT_EQ(ReadFile(Image), before);
+    // Every tile inverted: no tile comes back in place in either reading, which tells nothing.
+    TBytes inverted = NumberedTiles(32);
+    for (std::uint8_t& byte : inverted) byte ^= 0xFF;
+    WriteFile(Dir / "inverted.png", WithoutTextChunks(WriteTileSheet(inverted, tall)));
+    const TRun tie =
+        RunCli({"insert", image, "-s", "$100", (Dir / "inverted.png").string(), "--room", "768"});
+    EXPECT_EQ(tie.Status, 1);
+    EXPECT_EQ(tie.Err,
+              "zedrin: '" + (Dir / "inverted.png").string() +
+                  "' records no layout (its text chunks are gone, as some paint programs drop them), "
+                  "and it gives other tiles in the 8 x 16 layout than in the 8 x 8 one, while 0 tiles "
+                  "of the stream at $000100 come back in place either way: give --layout 8x8 or "
+                  "--layout 8x16, as it was written; nothing was written\n");
+    EXPECT_EQ(ReadFile(Image), before);
     for (const auto& [sheet, layout] : {std::pair{"tall.png", "8x16"}, std::pair{"flat.png", ""}}) {
         std::vector<std::string> args = {"insert", image, "-s", "$100", (Dir / sheet).string(),
                                          "--room", "768", "-q"};
@@ -334,6 +402,63 @@ TEST_F(InsertCommand, AReportLostAfterTheImageChangedSaysThatItChanged) {
               "zedrin: cannot write standard output: No space left on device; the new image was "
               "written to 'img.bin'\n");
     EXPECT_NE(ReadFile(Image), before);
+}
+
+// The sheet of a stream put back unedited leaves the image as it was, and says so; an edit whose
+// default cut is too long for the room goes in the smallest form where that fits, and says so.
+TEST_F(InsertCommand, AnUneditedSheetChangesNothingAndTheSmallestFormFillsTheRoom) {
+    const std::string image = Image.string();
+    ASSERT_EQ(RunCli({"decompress", image, "-s", "$100", "-o", (Dir / "t.chr").string(), "--png",
+                      (Dir / "t.png").string(), "-q"})
+                  .Status,
+              0);
+    const TBytes before = ReadFile(Image);
+    const std::string sheet = (Dir / "t.png").string();
+    const TRun inPlace = RunCli({"insert", image, "-s", "$100", sheet});
+    EXPECT_EQ(inPlace.Status, 0) << inPlace.Err;
+    EXPECT_EQ(inPlace.Out, "Nothing to insert: '" + sheet +
+                               "' gives the 6 tiles of the stream at $000100 already; '" + image +
+                               "' is left as it was\n");
+    const std::string out = (Dir / "out.bin").string();
+    const TRun copied = RunCli({"insert", image, "-s", "$100", sheet, "-o", out});
+    EXPECT_EQ(copied.Out, "Nothing to insert: '" + sheet +
+                              "' gives the 6 tiles of the stream at $000100 already; '" + out + "' is '" +
+                              image + "' as it was\n");
+    EXPECT_EQ(ReadFile(Image), before);
+    EXPECT_EQ(ReadFile(out), before);
+
+    TTileGenerator generator(13);
+    const TCodedStream old = CodedStream(generator.PlanarTiles(60), false);
+    TBytes game = RandomBytes(0x400, 9);
+    std::copy(old.Packed.begin(), old.Packed.end(), game.begin() + 0x40);
+    WriteFile(Image, game);
+    for (std::size_t at = 0;; ++at) {
+        ASSERT_LT(at, old.Tiles.size()) << "no edit of the fixture needs the smallest form";
+        TBytes edited = old.Tiles;
+        edited[at] ^= 0x80;
+        const std::size_t fresh = CodedStream(edited, false).Packed.size(),
+                          smallest = CodedStream(edited, true).Packed.size();
+        if (fresh <= old.Packed.size() || smallest > old.Packed.size()) continue;
+        WriteFile(Dir / "e.chr", edited);
+        const TRun run =
+            RunCli({"insert", image, "-s", "$40", "--tiles", (Dir / "e.chr").string(), "-o", out});
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const std::size_t rest = old.Packed.size() - smallest;
+        char report[256];
+        std::snprintf(
+            report, sizeof report,
+            "Inserted %zu bytes, 60 tiles, at $000040 - $%06zX of '%s' in the smallest form (the default "
+            "one is %zu byte%s too long); room %zu bytes",
+            smallest, 0x40 + smallest - 1, out.c_str(), fresh - old.Packed.size(),
+            fresh - old.Packed.size() == 1 ? "" : "s", old.Packed.size());
+        EXPECT_EQ(run.Out, std::string(report) +
+                               (rest == 0 ? ""
+                                          : ", " + std::to_string(rest) + (rest == 1 ? " byte" : " bytes") +
+                                                " after it left as they were") +
+                               "\n");
+        EXPECT_EQ(AsBytes(RunCli({"decompress", out, "-s", "$40", "-o", "-", "-q"}).Out), edited);
+        break;
+    }
 }
 
 }  // namespace

@@ -200,6 +200,13 @@ TEST_F(ScanCommand, ListsOneLineAStreamAndTakesARange) {
     EXPECT_EQ(RunCli({"scan", path.string(), "--from", "$5", "--to", "$4"}).Status, 1);
     EXPECT_EQ(RunCli({"scan", path.string(), "--min-tiles", "0"}).Status, 2);
     EXPECT_EQ(RunCli({"scan", path.string(), "--png"}).Status, 2);
+    // An empty range end is no range end left out.
+    for (const char* option : {"--from", "--to"}) {
+        const TRun empty = RunCli({"scan", path.string(), option, ""});
+        EXPECT_EQ(empty.Status, 2) << option;
+        EXPECT_EQ(empty.Err,
+                  std::string("zedrin: scan: ") + option + ": an empty value; try 'zedrin scan --help'\n");
+    }
     EXPECT_EQ(RunCli({"scan", (Dir / "missing.bin").string()}).Status, 3);
 }
 

@@ -27,9 +27,10 @@ def test_the_readme_shows_the_shipped_script_whole():
 
 
 def test_the_shipped_round_trip_puts_an_edited_sheet_back(corpus, tmp_path):
+    # The image of the README's scan example: a stream of the default cut, then one of the smallest.
     rom = (corpus / "rom" / "nrom-template.nes").read_bytes()
-    banks = [(corpus / "chr" / name).read_bytes() for name in ("little-things-croom-tools.chr", "nes-homebrew-clock.chr")]
-    streams = [zedrin.compress(tiles) for tiles in banks]
+    streams = [zedrin.compress((corpus / "chr" / "little-things-croom-tools.chr").read_bytes()),
+               zedrin.compress((corpus / "chr" / "little-things-croom-studio.chr").read_bytes(), smallest=True)]
     image = rom + streams[0] + streams[1]
     (tmp_path / "game.nes").write_bytes(image)
     offsets = [len(rom), len(rom) + len(streams[0])]
@@ -41,9 +42,12 @@ def test_the_shipped_round_trip_puts_an_edited_sheet_back(corpus, tmp_path):
     run()
     assert sorted(p.name for p in tmp_path.glob("*.png")) == [f"{offset:06X}.png" for offset in offsets]
     assert (tmp_path / "edited.nes").read_bytes() == image
+    # Nothing edited: every sheet goes back, and the image is as it was.
+    run()
+    assert (tmp_path / "edited.nes").read_bytes() == image
 
-    # Edits as a paint program makes them: one pixel of the second stream, which may make the
-    # stream longer than its room, or not.
+    # Edits as a paint program makes them: one pixel of the second stream, whose room is the length
+    # of its smallest form; most edits make the default cut longer than that.
     sheet = tmp_path / f"{offsets[1]:06X}.png"
     original = zedrin.sheet_from_png(sheet.read_bytes())
     room = len(streams[1])
@@ -51,25 +55,31 @@ def test_the_shipped_round_trip_puts_an_edited_sheet_back(corpus, tmp_path):
     def edited_tiles(at):
         tiles = bytearray(original)
         tiles[at] ^= 0x80
-        return tiles
+        return bytes(tiles)
 
-    longer = next(edited_tiles(at) for at in range(len(original)) if len(zedrin.compress(edited_tiles(at))) > room)
+    def lengths(tiles):
+        return len(zedrin.compress(tiles)), len(zedrin.compress(tiles, smallest=True))
+
+    longer = next(edited_tiles(at) for at in range(len(original)) if lengths(edited_tiles(at))[1] > room)
     sheet.write_bytes(zedrin.sheet_to_png(longer))
+    (tmp_path / "edited.nes").unlink()
     refused = run(check=False)
     assert refused.returncode == 1
-    excess = len(zedrin.compress(longer)) - room
+    default, smallest = (length - room for length in lengths(longer))
     assert refused.stderr == (
-        f"{sheet.name}: the new stream is {excess} byte{'s' * (excess != 1)} too long for the room of "
-        f"{room} bytes at ${offsets[1]:06X}; nothing was written\n"
+        f"{sheet.name}: the new stream is {default} byte{'s' * (default != 1)} too long for the room of "
+        f"{room} bytes at ${offsets[1]:06X}, and {smallest} in the smallest form; nothing was written\n"
     )
-    assert (tmp_path / "edited.nes").read_bytes() == image
+    assert not (tmp_path / "edited.nes").exists()
 
-    tiles = next(edited_tiles(at) for at in range(len(original)) if len(zedrin.compress(edited_tiles(at))) <= room)
-    sheet.write_bytes(zedrin.sheet_to_png(tiles))
-    run()
-    edited = (tmp_path / "edited.nes").read_bytes()
-    assert zedrin.decompress(edited, offsets[1]).tiles == tiles
-    assert zedrin.decompress(edited, offsets[0]).tiles == banks[0]
-    new_length = len(zedrin.compress(tiles))
-    assert edited[: offsets[1]] == image[: offsets[1]]
-    assert edited[offsets[1] + new_length :] == image[offsets[1] + new_length :]
+    for fits in (lambda d, s: d <= room, lambda d, s: d > room >= s):
+        tiles = next(edited_tiles(at) for at in range(len(original)) if fits(*lengths(edited_tiles(at))))
+        sheet.write_bytes(zedrin.sheet_to_png(tiles))
+        run()
+        edited = (tmp_path / "edited.nes").read_bytes()
+        assert zedrin.decompress(edited, offsets[1]).tiles == tiles
+        assert zedrin.decompress(edited, offsets[0]).tiles == zedrin.decompress(image, offsets[0]).tiles
+        new_length = zedrin.decompress(edited, offsets[1]).length
+        assert new_length <= room
+        assert edited[: offsets[1]] == image[: offsets[1]]
+        assert edited[offsets[1] + new_length :] == image[offsets[1] + new_length :]
