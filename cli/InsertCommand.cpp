@@ -135,16 +135,20 @@ int RunInsert(const TInsertArgs& args, TCliStreams streams) {
             throw TCliError(ExitBadInput, input.Title() + " is " + std::to_string(size) +
                                               " bytes, more than the " + std::to_string(MaxImageBytes) +
                                               " that insert takes into memory");
+        try {
+            CheckInsertOffset(size, static_cast<std::uint64_t>(offset), options.Names);
+        } catch (const TInsertError& refusal) {
+            throw TCliError(ExitBadInput, refusal.what());
+        }
         image = input.Read(size);
     }
     const TInsertResult result = [&] {
         try {
-            CheckInsertOffset(image.size(), static_cast<std::uint64_t>(offset), options.Names);
             const TNewStream fresh = ReadNewStream(args, options.Names, streams,
                                                    std::span(image).subspan(static_cast<std::size_t>(offset)),
                                                    Hex(static_cast<std::uint64_t>(offset)));
             if (!args.Room.empty()) options.Room = ParseCount(args.Room, "room", 0x7FFFFFFF);
-            return InsertStream(image, static_cast<std::uint64_t>(offset), fresh, options);
+            return InsertStream(std::move(image), static_cast<std::uint64_t>(offset), fresh, options);
         } catch (const TInsertError& refusal) {
             throw TCliError(ExitBadInput, refusal.what());
         }

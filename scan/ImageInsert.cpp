@@ -57,6 +57,12 @@ void CheckInsertOffset(std::uint64_t imageSize, std::uint64_t offset, const TIns
 
 TInsertResult InsertStream(std::span<const std::uint8_t> image, std::uint64_t offset, const TNewStream& fresh,
                            const TInsertOptions& options) {
+    return InsertStream(TBytes(image.begin(), image.end()), offset, fresh, options);
+}
+
+TInsertResult InsertStream(TBytes&& owned, std::uint64_t offset, const TNewStream& fresh,
+                           const TInsertOptions& options) {
+    const std::span<const std::uint8_t> image(owned);
     const TInsertNames& names = options.Names;
     const std::string at = Hex(offset);
     CheckInsertOffset(image.size(), offset, names);
@@ -100,7 +106,7 @@ TInsertResult InsertStream(std::span<const std::uint8_t> image, std::uint64_t of
                 (names.CountOption.empty() ? std::string()
                                            : " (" + names.CountOption + " writes another count)"));
 
-    result.Image.assign(image.begin(), image.end());
+    result.Image = std::move(owned);
     const auto place = result.Image.begin() + static_cast<std::ptrdiff_t>(offset);
     std::copy(fresh.Stream.begin(), fresh.Stream.end(), place);
     if (options.Fill)

@@ -76,6 +76,10 @@ TNewStream NewStreamOfTiles(std::span<const std::uint8_t> tiles, const std::stri
 // The image with fresh in place at offset; throws TInsertError when it may not be written.
 TInsertResult InsertStream(std::span<const std::uint8_t> image, std::uint64_t offset, const TNewStream& fresh,
                            const TInsertOptions& options);
+// The same, with the new image written over image itself rather than a copy of it, so that a
+// large image is never held twice.
+TInsertResult InsertStream(TBytes&& image, std::uint64_t offset, const TNewStream& fresh,
+                           const TInsertOptions& options);
 
 // Refuses (Offset) an offset at or past the end of an image of imageSize bytes, as InsertStream
 // does, for a caller that would check it before it reads the new stream.
