@@ -1,10 +1,12 @@
 #include "InputFile.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-
-#include <unistd.h>
+#include <memory>
+#include <vector>
 
 #include "CliSupport.h"
 #include "FileNames.h"
@@ -16,6 +18,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t ChunkBytes = 1 << 16;
+// What a regular file is read by: small enough to stay in the processor's cache between the read
+// and its copy into place.
+constexpr std::size_t CachedPieceBytes = 1 << 18;
+// What a stream is kept in until it ends: large enough that its pieces are few.
+constexpr std::size_t StreamPieceBytes = 1 << 22;
 
 }  // namespace
 
@@ -53,20 +60,15 @@ TInputFile::~TInputFile() {
 }
 
 const TBytes& TInputFile::Peek(std::size_t count) {
-    if (Ahead.size() < count) {
-        TBytes more = ReadFromFile(count - Ahead.size());
-        Ahead.insert(Ahead.end(), more.begin(), more.end());
-    }
+    if (Ahead.size() < count) AppendFromFile(Ahead, count - Ahead.size());
     return Ahead;
 }
 
 TBytes TInputFile::Read(std::uint64_t maxBytes) {
-    const std::size_t early = static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, Ahead.size()));
-    TBytes bytes(Ahead.begin(), Ahead.begin() + static_cast<std::ptrdiff_t>(early));
-    Ahead.erase(Ahead.begin(), Ahead.begin() + static_cast<std::ptrdiff_t>(early));
-    if (early == maxBytes) return bytes;
-    const TBytes more = ReadFromFile(maxBytes - early);
-    bytes.insert(bytes.end(), more.begin(), more.end());
+    const auto early = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(maxBytes, Ahead.size()));
+    TBytes bytes(Ahead.begin(), Ahead.begin() + early);
+    Ahead.erase(Ahead.begin(), Ahead.begin() + early);
+    AppendFromFile(bytes, maxBytes - bytes.size());
     return bytes;
 }
 
@@ -86,24 +88,57 @@ TBytes TInputFile::ReadAvailable(std::uint64_t maxBytes) {
     return bytes;
 }
 
-TBytes TInputFile::ReadFromFile(std::uint64_t maxBytes) {
-    if (SizeKnown) maxBytes = std::min(maxBytes, *SizeKnown - std::min(Pos, *SizeKnown));
-    TBytes bytes;
-    while (bytes.size() < maxBytes) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes - bytes.size(), ChunkBytes));
-        const std::size_t had = bytes.size();
-        bytes.resize(had + want);
-        const std::size_t got = std::fread(bytes.data() + had, 1, want, File);
-        bytes.resize(had + got);
-        Pos += got;
-        if (got == want) continue;
-        if (std::ferror(File))
-            throw TCliError(ExitFileError, "cannot read " + TitleText + ": " + std::strerror(errno));
-        if (SizeKnown) throw TCliError(ExitFileError, "cannot read " + TitleText + ": the file ends early");
-        break;
+std::size_t TInputFile::ReadPiece(std::uint8_t* into, std::size_t count) {
+    const std::size_t got = std::fread(into, 1, count, File);
+    Pos += got;
+    if (got < count && std::ferror(File))
+        throw TCliError(ExitFileError, "cannot read " + TitleText + ": " + std::strerror(errno));
+    return got;
+}
+
+void TInputFile::AppendFromFile(TBytes& bytes, std::uint64_t maxBytes) {
+    if (SizeKnown) {
+        // A regular file's bytes go into memory of their own size, taken once: the file's size as
+        // it was opened bounds them, so a file that grows meanwhile is read no further.
+        const std::uint64_t want = std::min(maxBytes, *SizeKnown - std::min(Pos, *SizeKnown));
+        if (want == 0) return;
+        bytes.reserve(bytes.size() + static_cast<std::size_t>(want));
+        const std::size_t pieceBytes =
+            static_cast<std::size_t>(std::min<std::uint64_t>(want, CachedPieceBytes));
+        const auto piece = std::make_unique_for_overwrite<std::uint8_t[]>(pieceBytes);
+        for (std::uint64_t left = want; left != 0;) {
+            const std::size_t ask = static_cast<std::size_t>(std::min<std::uint64_t>(left, pieceBytes));
+            const std::size_t got = ReadPiece(piece.get(), ask);
+            bytes.insert(bytes.end(), piece.get(), piece.get() + got);
+            left -= got;
+            if (got < ask)
+                throw TCliError(ExitFileError, "cannot read " + TitleText + ": the file ends early");
+        }
+        return;
     }
-    return bytes;
+    // A stream's size is known only at its end: it is read into pieces of a fixed size, joined
+    // once it has ended, so that it is neither zero-filled first nor moved as it grows, and what
+    // it takes at most is its own size and a piece.
+    struct TPiece {
+        std::unique_ptr<std::uint8_t[]> Bytes;
+        std::size_t Size;
+    };
+    std::vector<TPiece> pieces;
+    std::uint64_t total = 0;
+    while (total < maxBytes) {
+        const std::size_t ask =
+            static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes - total, StreamPieceBytes));
+        TPiece piece{std::make_unique_for_overwrite<std::uint8_t[]>(ask), 0};
+        piece.Size = ReadPiece(piece.Bytes.get(), ask);
+        total += piece.Size;
+        pieces.push_back(std::move(piece));
+        if (pieces.back().Size < ask) break;
+    }
+    bytes.reserve(bytes.size() + static_cast<std::size_t>(total));
+    for (TPiece& piece : pieces) {
+        bytes.insert(bytes.end(), piece.Bytes.get(), piece.Bytes.get() + piece.Size);
+        piece.Bytes.reset();
+    }
 }
 
 std::uint64_t TInputFile::Skip(std::uint64_t count) {
@@ -133,9 +168,9 @@ TBytes ReadBounded(TInputFile& input, std::uint64_t limit, bool& tooBig) {
         tooBig = true;
         return {};
     }
-    TBytes bytes = input.Read(limit + 1);
-    tooBig = bytes.size() > limit;
-    if (tooBig) bytes.resize(static_cast<std::size_t>(limit));
+    // A byte past the limit is looked at, not read into the bytes: they are never held past it.
+    TBytes bytes = input.Read(limit);
+    tooBig = bytes.size() == limit && !input.Peek(1).empty();
     return bytes;
 }
 
@@ -183,7 +218,9 @@ std::map<std::int32_t, TBytes> ReadWindows(TInputFile& input, const std::set<std
             buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(at - bufferStart));
             bufferStart = at;
         }
-        if (!input.IsRegular() && offset == *offsets.rbegin()) {
+        // Each stream of a pipe is read only up to its end, so that a writer that keeps its end
+        // open is waited for by no offset whose stream has come whole.
+        if (!input.IsRegular()) {
             ReadToStreamEnd(input, buffer);
         } else if (buffer.size() < PackedFormat::ReadWindowBytes) {
             const TBytes more = input.Read(PackedFormat::ReadWindowBytes - buffer.size());

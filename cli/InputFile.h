@@ -50,7 +50,10 @@ public:
 
 private:
     void ReadStreamUnbuffered();
-    TBytes ReadFromFile(std::uint64_t maxBytes);
+    // Appends up to maxBytes from the file to bytes, fewer only where the input ends.
+    void AppendFromFile(TBytes& bytes, std::uint64_t maxBytes);
+    // One fread of count bytes into into; fewer only where the input ends.
+    std::size_t ReadPiece(std::uint8_t* into, std::size_t count);
 
     std::FILE* File = nullptr;
     bool IsStdIn = false;
@@ -61,8 +64,9 @@ private:
     TBytes Ahead;           // taken from File by Peek and not yet read
 };
 
-// The whole of an input that may not exceed limit bytes: reads at most limit + 1 bytes, so that an
-// input that is too big is known as such without being read to its end. tooBig tells whether it was.
+// The whole of an input that may not exceed limit bytes: reads at most limit + 1 bytes, and none of
+// a regular file larger than limit, so that an input that is too big is known as such without being
+// read to its end. tooBig tells whether it was.
 TBytes ReadBounded(TInputFile& input, std::uint64_t limit, bool& tooBig);
 
 // The bytes of the packed stream that begins at input's Position: a regular file's first read
@@ -72,6 +76,7 @@ TBytes ReadBounded(TInputFile& input, std::uint64_t limit, bool& tooBig);
 TBytes ReadStreamBytes(TInputFile& input, bool& goesOn);
 
 // The read window of every offset, found in one pass over the input, so that a stream is read
-// once and no further than the last window, and what lies between is skipped, not kept. An offset
-// whose window is missing lies at or past the input's end.
+// once and no further than the last window, and what lies between is skipped, not kept. A
+// stream's window ends where the packed stream at its offset does, as ReadStreamBytes reads it. An
+// offset whose window is missing lies at or past the input's end.
 std::map<std::int32_t, TBytes> ReadWindows(TInputFile& input, const std::set<std::int32_t>& offsets);

@@ -70,7 +70,7 @@ TInsertOptions OptionsOf(const TInsertArgs& args) {
     return options;
 }
 
-TInsertResult InsertFrom(const TInsertArgs& args, const TBytes& image, std::uint64_t offset,
+TInsertResult InsertFrom(const TInsertArgs& args, TBytes&& image, std::uint64_t offset,
                          TInsertOptions& options, TCliStreams streams) {
     CheckInsertOffset(image.size(), offset, options.Names);
     TInputFile input(args.Packed, streams.In);
@@ -87,7 +87,7 @@ TInsertResult InsertFrom(const TInsertArgs& args, const TBytes& image, std::uint
         bytes = ReadTileBytes(input, PackedFormat::MaxTiles, "a packed stream carries at most", sheet);
     }
     packed.Bytes = bytes;
-    return InsertPacked(image, offset, packed, options);
+    return InsertPacked(std::move(image), offset, packed, options);
 }
 
 int RunInsert(const TInsertArgs& args, TCliStreams streams) {
@@ -111,11 +111,16 @@ int RunInsert(const TInsertArgs& args, TCliStreams streams) {
             throw TCliError(ExitBadInput, input.Title() + " is " + std::to_string(size) +
                                               " bytes, more than the " + std::to_string(MaxImageBytes) +
                                               " that insert takes into memory");
+        try {
+            CheckInsertOffset(size, static_cast<std::uint64_t>(offset), options.Names);
+        } catch (const TInsertError& refusal) {
+            throw TCliError(ExitBadInput, refusal.what());
+        }
         image = input.Read(size);
     }
     const TInsertResult result = [&] {
         try {
-            return InsertFrom(args, image, static_cast<std::uint64_t>(offset), options, streams);
+            return InsertFrom(args, std::move(image), static_cast<std::uint64_t>(offset), options, streams);
         } catch (const TInsertError& refusal) {
             throw TCliError(ExitBadInput, refusal.what());
         }

@@ -52,6 +52,7 @@ struct TScanArgs {
     std::string Extract;
     bool Png = false;
     bool Force = false;
+    unsigned Threads = 0;  // 0: one a processor the process may use
     TSheetArgs SheetArgs;
 };
 
@@ -167,12 +168,9 @@ int RunScan(TScanArgs& args, TCliStreams streams) {
         return TCliError(ExitBadInput, input.Title() + " is larger than the " + Plural(MaxScanBytes, "byte") +
                                            " that scan takes into memory; give --to, or cut it into parts");
     };
-    if (args.To.empty() && input.Size() && *input.Size() > limit) throw tooLarge();
-    TBytes image = input.Read(limit + 1);
-    if (image.size() > limit) {
-        if (args.To.empty()) throw tooLarge();
-        image.resize(static_cast<std::size_t>(limit));
-    }
+    bool tooBig = false;
+    const TBytes image = args.To.empty() ? ReadBounded(input, limit, tooBig) : input.Read(limit);
+    if (tooBig) throw tooLarge();
     const std::uint64_t size = input.Size().value_or(image.size());
     const std::uint64_t from = RangeEnd(args.From, "--from", input, size, 0);
     const std::uint64_t to = RangeEnd(args.To, "--to", input, size, image.size());
@@ -185,9 +183,9 @@ int RunScan(TScanArgs& args, TCliStreams streams) {
         std::fflush(streams.Err);
     };
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<TFoundStream> found =
-        ScanImage(image, {.MinTiles = args.MinTiles, .All = args.All, .From = from, .To = to},
-                  showProgress ? TScanProgress(progress) : TScanProgress());
+    const std::vector<TFoundStream> found = ScanImage(
+        image, {.MinTiles = args.MinTiles, .All = args.All, .From = from, .To = to, .Threads = args.Threads},
+        showProgress ? TScanProgress(progress) : TScanProgress());
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (showProgress) std::fputs("\r\033[K", streams.Err);
 
@@ -221,6 +219,9 @@ TCommandRun DefineScan(CLI::App& command) {
     command.add_option("--to", args->To, "the offset after the last one to try (default: the end)")
         ->type_name("OFFSET")
         ->check(NonEmptyValue());
+    command.add_option("--threads", args->Threads, "scan on N threads (default: one a usable processor)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, MaxScanThreads));
     CLI::Option* extract =
         command.add_option("--extract", args->Extract, "write the tiles of every stream found into DIR")
             ->type_name("DIR");

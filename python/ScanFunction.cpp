@@ -26,10 +26,13 @@ std::uint64_t RangeEnd(std::int64_t value, const char* name, std::uint64_t size)
 }
 
 std::vector<TFoundStream> Scan(const py::object& data, std::uint32_t minTiles, bool all, std::int64_t start,
-                               std::optional<std::int64_t> stop) {
+                               std::optional<std::int64_t> stop, std::optional<std::int64_t> threads) {
     if (minTiles < 1 || minTiles > PackedFormat::MaxTiles)
         throw TModuleError(TErrorKind::Error, "min_tiles is 1 to " + std::to_string(PackedFormat::MaxTiles) +
                                                   ", not " + std::to_string(minTiles));
+    if (threads && (*threads < 1 || *threads > MaxScanThreads))
+        throw TModuleError(TErrorKind::Error, "threads is 1 to " + std::to_string(MaxScanThreads) + ", not " +
+                                                  std::to_string(*threads));
     const TBufferView view(data);
     const std::span<const std::uint8_t> image = view.Bytes();
     const std::uint64_t from = RangeEnd(start, "start", image.size());
@@ -37,7 +40,11 @@ std::vector<TFoundStream> Scan(const py::object& data, std::uint32_t minTiles, b
     if (from > to)
         throw TModuleError(TErrorKind::OffsetError, "start " + Hex(from) + " lies after stop " + Hex(to));
     const py::gil_scoped_release released;
-    return ScanImage(image, {.MinTiles = minTiles, .All = all, .From = from, .To = to});
+    return ScanImage(image, {.MinTiles = minTiles,
+                             .All = all,
+                             .From = from,
+                             .To = to,
+                             .Threads = static_cast<unsigned>(threads.value_or(0))});
 }
 
 }  // namespace
@@ -82,14 +89,16 @@ void BindScan(py::module_& module) {
         });
 
     module.def("scan", &Scan, "data"_a, "min_tiles"_a = 4, "all"_a = false, "start"_a = 0,
-               "stop"_a = py::none(),
-               "scan(data, min_tiles=4, all=False, start=0, stop=None) -> list[FoundStream]\n"
+               "stop"_a = py::none(), "threads"_a = py::none(),
+               "scan(data, min_tiles=4, all=False, start=0, stop=None, threads=None) -> list[FoundStream]\n"
                "\n"
                "The packed streams of data whose offsets lie from start up to, not including, stop (the\n"
                "end of data by default), in increasing order of offset: the list that zedrin scan\n"
                "--json gives. A stream keeps the rules of zedrin scan and holds at least min_tiles\n"
                "tiles (1 to 255); a candidate that lies wholly within a stream already listed is left\n"
-               "out as zedrin scan leaves it out, unless all=True. The scan runs on every core and lets\n"
-               "other Python threads run meanwhile; several threads may scan the same data at once.\n"
-               "Raises OffsetError for a start or stop beyond the end of data, or a start after stop.");
+               "out as zedrin scan leaves it out, unless all=True. The scan runs on the given number\n"
+               "of threads (1 to 1024), by default one a processor that the process may use (its\n"
+               "affinity, and its CPU quota), and lets other Python threads run meanwhile; several\n"
+               "threads may scan the same data at once. Raises Error for a threads outside 1 to 1024,\n"
+               "OffsetError for a start or stop beyond the end of data, or a start after stop.");
 }

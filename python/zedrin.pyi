@@ -124,9 +124,17 @@ def info(data: Buffer, offset: int = 0, min_tiles: int = 4) -> StreamInfo:
     """What zedrin info --json tells of the stream at offset of data."""
 
 def scan(
-    data: Buffer, min_tiles: int = 4, all: bool = False, start: int = 0, stop: Optional[int] = None
+    data: Buffer,
+    min_tiles: int = 4,
+    all: bool = False,
+    start: int = 0,
+    stop: Optional[int] = None,
+    threads: Optional[int] = None,
 ) -> list[FoundStream]:
-    """The packed streams of data from start up to stop, as zedrin scan --json lists them."""
+    """The packed streams of data from start up to stop, as zedrin scan --json lists them.
+
+    threads: how many threads scan (1 to 1024); by default one a processor that the process may
+    use, as its affinity mask and CPU quota allow."""
 
 def insert(
     image: Buffer,

@@ -191,6 +191,12 @@ void CheckInsertOffset(std::uint64_t imageSize, std::uint64_t offset, const TIns
 
 TInsertResult InsertStream(std::span<const std::uint8_t> image, std::uint64_t offset, const TNewStream& fresh,
                            const TInsertOptions& options) {
+    return InsertStream(TBytes(image.begin(), image.end()), offset, fresh, options);
+}
+
+TInsertResult InsertStream(TBytes&& owned, std::uint64_t offset, const TNewStream& fresh,
+                           const TInsertOptions& options) {
+    const std::span<const std::uint8_t> image(owned);
     const TInsertNames& names = options.Names;
     const std::string at = Hex(offset);
     CheckInsertOffset(image.size(), offset, names);
@@ -256,17 +262,23 @@ TInsertResult InsertStream(std::span<const std::uint8_t> image, std::uint64_t of
                 (names.CountOption.empty() ? std::string()
                                            : " (" + names.CountOption + " writes another count)"));
 
-    result.Image.assign(image.begin(), image.end());
+    // The same stream in place changes the image only where a fill rewrites the room after it.
+    const std::span<const std::uint8_t> after = image.subspan(static_cast<std::size_t>(offset) + stream->size(),
+                                                              static_cast<std::size_t>(room) - stream->size());
+    if (same && (!options.Fill || std::all_of(after.begin(), after.end(),
+                                              [&](std::uint8_t byte) { return byte == *options.Fill; }))) {
+        result.Unchanged = true;
+        result.Image = std::move(owned);
+        return result;
+    }
+    RefuseRoomOverStreams(image, offset, room, options, at);
+    // From here on the image read is the new image: image, a view of it, is not looked at again.
+    result.Image = std::move(owned);
     const auto place = result.Image.begin() + static_cast<std::ptrdiff_t>(offset);
     std::copy(stream->begin(), stream->end(), place);
     if (options.Fill)
         std::fill(place + static_cast<std::ptrdiff_t>(stream->size()),
                   place + static_cast<std::ptrdiff_t>(room), *options.Fill);
-    if (same && std::equal(image.begin(), image.end(), result.Image.begin())) {
-        result.Unchanged = true;
-        return result;
-    }
-    RefuseRoomOverStreams(image, offset, room, options, at);
     // The new image as the decoder will meet it at the offset.
     const std::span<const std::uint8_t> placedFrom =
         std::span(result.Image).subspan(static_cast<std::size_t>(offset));
@@ -285,6 +297,12 @@ TInsertResult InsertStream(std::span<const std::uint8_t> image, std::uint64_t of
 
 TInsertResult InsertPacked(std::span<const std::uint8_t> image, std::uint64_t offset,
                            const TPackedInput& packed, const TInsertOptions& options) {
+    return InsertPacked(TBytes(image.begin(), image.end()), offset, packed, options);
+}
+
+TInsertResult InsertPacked(TBytes&& owned, std::uint64_t offset, const TPackedInput& packed,
+                           const TInsertOptions& options) {
+    const std::span<const std::uint8_t> image(owned);
     const TInsertNames& names = options.Names;
     CheckInsertOffset(image.size(), offset, names);
     std::vector<std::string> notes;
@@ -308,7 +326,7 @@ TInsertResult InsertPacked(std::span<const std::uint8_t> image, std::uint64_t of
                                                 "a packed stream carries at most"));
         fresh = NewStreamOfTiles(tiles, names.New);
     }
-    TInsertResult result = InsertStream(image, offset, fresh, options);
+    TInsertResult result = InsertStream(std::move(owned), offset, fresh, options);
     result.Notes.insert(result.Notes.begin(), notes.begin(), notes.end());
     return result;
 }

@@ -136,12 +136,19 @@ TNewStream NewStreamOfTiles(std::span<const std::uint8_t> tiles, const std::stri
 // The image with fresh in place at offset; throws TInsertError when it may not be written.
 TInsertResult InsertStream(std::span<const std::uint8_t> image, std::uint64_t offset, const TNewStream& fresh,
                            const TInsertOptions& options);
+// The same, with the new image written over image itself rather than a copy of it, so that a
+// large image is never held twice.
+TInsertResult InsertStream(TBytes&& image, std::uint64_t offset, const TNewStream& fresh,
+                           const TInsertOptions& options);
 
 // The image with PACKED in place at offset: PACKED read as its kind says (a sheet that records no
 // layout read in the one that the tiles it replaces show), then as InsertStream. Notes say what
 // of PACKED was left out.
 TInsertResult InsertPacked(std::span<const std::uint8_t> image, std::uint64_t offset,
                            const TPackedInput& packed, const TInsertOptions& options);
+// The same, writing the new image over the one given, so that a large image is never held twice.
+TInsertResult InsertPacked(TBytes&& image, std::uint64_t offset, const TPackedInput& packed,
+                           const TInsertOptions& options);
 
 // Refuses (Offset) an offset at or past the end of an image of imageSize bytes, as InsertStream
 // does, for a caller that would check it before it reads the new stream.

@@ -8,6 +8,7 @@
 #include "ChanceTable.h"
 #include "Codec.h"
 #include "OffsetJudge.h"
+#include "UsableCpus.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void CheckRange(std::span<const std::uint8_t> image, std::uint64_t from, std::ui
 }
 
 unsigned WantedThreads(const TScanOptions& options) {
-    return options.Threads != 0 ? options.Threads : std::max(1u, std::thread::hardware_concurrency());
+    return options.Threads != 0 ? options.Threads : UsableCpus();
 }
 
 // Runs work(k) for every k below count on up to threads threads, the calling one among them, each

@@ -1,5 +1,6 @@
 // Finding the packed streams in an image: every offset of a range checked against the stream
-// rules, on every core for a large range, and each stream found tried against the coder.
+// rules, on every processor the process may use for a large range, and each stream found tried
+// against the coder.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,9 @@
 #include <vector>
 
 #include "StreamRules.h"
+
+// The most threads a scan may be asked for: more than any machine here has processors.
+inline constexpr unsigned MaxScanThreads = 1024;
 
 // How the scan finds the offsets whose candidates keep every rule.
 enum class TOffsetReading {
@@ -21,7 +25,7 @@ struct TScanOptions {
     bool All = false;  // list the candidates that lie within a stream already listed too
     std::uint64_t From = 0;
     std::uint64_t To = UINT64_MAX;  // the end of the image at most
-    unsigned Threads = 0;           // 0: one a core
+    unsigned Threads = 0;           // 0: one a processor that the process may use (UsableCpus)
     TOffsetReading Reading = TOffsetReading::Quick;
 };
 

@@ -207,6 +207,10 @@ TEST_F(ScanCommand, ListsOneLineAStreamAndTakesARange) {
         EXPECT_EQ(empty.Err,
                   std::string("zedrin: scan: ") + option + ": an empty value; try 'zedrin scan --help'\n");
     }
+    for (const char* threads : {"0", "", "x", "-1", "1025"})
+        EXPECT_EQ(RunCli({"scan", path.string(), "--threads", threads}).Status, 2) << threads;
+    run = RunCli({"scan", path.string(), "--threads", "3", "--from", "$11", "--to", "$12"});
+    EXPECT_EQ(run.Out.substr(0, run.Out.find('\n') + 1), line) << run.Err;
     EXPECT_EQ(RunCli({"scan", (Dir / "missing.bin").string()}).Status, 3);
 }
 

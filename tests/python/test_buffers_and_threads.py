@@ -143,6 +143,35 @@ def test_long_calls_let_another_thread_run():
         sys.setswitchinterval(interval)
 
 
+def threads_seen_while(call):
+    """The most threads that call started besides the one it ran on, sampled while it ran."""
+    before = len(os.listdir("/proc/self/task"))
+    most = 0
+    worker = threading.Thread(target=call)
+    worker.start()
+    while worker.is_alive():
+        most = max(most, len(os.listdir("/proc/self/task")) - before - 1)
+    worker.join()
+    return most
+
+
+@pytest.mark.skipif(not hasattr(os, "sched_setaffinity"), reason="no affinity masks here")
+def test_scan_threads_are_those_asked_for_or_one_a_usable_processor():
+    image = random.Random(5).randbytes(4 << 20)
+    alone = [f.as_dict() for f in zedrin.scan(image)]
+    original = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, {min(original)})
+    try:
+        by_default = threads_seen_while(lambda: zedrin.scan(image))
+        results = []
+        three = threads_seen_while(lambda: results.append([f.as_dict() for f in zedrin.scan(image, threads=3)]))
+    finally:
+        os.sched_setaffinity(0, original)
+    assert by_default == 0
+    assert three == 2
+    assert results == [alone]
+
+
 def test_each_call_starts_from_a_fresh_row():
     # A stream whose first row is a repeat (rule 3) copies whatever row ran before it: in every
     # call, the row that a fresh run starts with, whatever decoding or coding came first.
