@@ -189,6 +189,7 @@ TEST_F(ScanCommand, ListsOneLineAStreamAndTakesARange) {
 
     TRun run = RunCli({"scan", path.string(), "--from", "$11", "--to", "$12"});
     ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::string firstLine = run.Out.substr(0, run.Out.find('\n') + 1);
     char line[128];
     std::snprintf(line, sizeof line, "$000011    9 tiles  %5zu bytes  %3u %-8s  exact  by chance once in ",
                   stream.Packed.size(), stream.Segments, stream.Segments == 1 ? "segment" : "segments");
@@ -210,7 +211,7 @@ TEST_F(ScanCommand, ListsOneLineAStreamAndTakesARange) {
     for (const char* threads : {"0", "", "x", "-1", "1025"})
         EXPECT_EQ(RunCli({"scan", path.string(), "--threads", threads}).Status, 2) << threads;
     run = RunCli({"scan", path.string(), "--threads", "3", "--from", "$11", "--to", "$12"});
-    EXPECT_EQ(run.Out.substr(0, run.Out.find('\n') + 1), line) << run.Err;
+    EXPECT_EQ(run.Out.substr(0, run.Out.find('\n') + 1), firstLine) << run.Err;
     EXPECT_EQ(RunCli({"scan", (Dir / "missing.bin").string()}).Status, 3);
 }
 
