@@ -1,7 +1,6 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
-#include "Crc32.h"
 #include "PatchFiles.h"
 #include "Subcommands.h"
 
@@ -45,20 +44,9 @@ int RunDiff(const TDiffArgs& args, TCliStreams streams) {
     }
     WriteOutput(output, patch.data(), patch.size(), streams.Out);
 
-    if (!args.Quiet) {
-        std::string text = (output == "-" ? std::string("Standard output") : Quoted(output)) + ": " +
-                           PatchHolds(format, patch.size()) + "; it changes " +
-                           Plural(ChangedBytes(original, changed), "byte") + " of " + originalFile.Title() +
-                           " (" + Plural(original.size(), "byte") + ")";
-        if (changed.size() != original.size())
-            text +=
-                std::string(changed.size() < original.size() ? " and cuts it to " : " and lengthens it to ") +
-                Plural(changed.size(), "byte");
-        if (format == TPatchFormat::Bps)
-            text += "; CRC-32 " + CrcText(Crc32(original)) + " of the source, " + CrcText(Crc32(changed)) +
-                    " of the target";
-        PrintLine(output == "-" ? streams.Err : streams.Out, text);
-    }
+    if (!args.Quiet)
+        PrintLine(output == "-" ? streams.Err : streams.Out,
+                  PatchMadeReport(format, patch.size(), output, original, changed, originalFile.Title()));
     return ExitDone;
 }
 

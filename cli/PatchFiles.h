@@ -18,3 +18,9 @@ TBytes ReadWholeForPatch(TInputFile& input, const char* command);
 
 // "an IPS patch of 23 bytes" and the like, what a report says of a patch.
 std::string PatchHolds(TPatchFormat format, std::size_t patchBytes);
+
+// The report line of a patch written to output ("-": standard output) that turns original (as
+// originalTitle names it) into changed: its size, the bytes it changes and, of a BPS, both CRC-32s.
+std::string PatchMadeReport(TPatchFormat format, std::size_t patchBytes, const std::string& output,
+                            std::span<const std::uint8_t> original, std::span<const std::uint8_t> changed,
+                            const std::string& originalTitle);
