@@ -10,6 +10,7 @@
 #include "InputFile.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
+#include "PatchFiles.h"
 #include "SheetArgs.h"
 #include "Subcommands.h"
 #include "TileSource.h"
@@ -24,7 +25,9 @@ constexpr const char* InsertFooter =
     "the exact length of the stream now at OFFSET, and never reaches past the end of IMAGE. Nothing\n"
     "is written unless the new stream fits the room, keeps the tile count of the stream it replaces\n"
     "(--new-count lets it change) and the new image decodes at OFFSET to the tiles of PACKED.\n"
-    "IMAGE is replaced whole, its permissions kept, or left alone with -o.";
+    "IMAGE is replaced whole, its permissions kept, or left alone with -o. --patch writes the IPS\n"
+    "or BPS patch that turns IMAGE into the new image (the format by PATCH's ending, or\n"
+    "--patch-format); without -o, IMAGE is then left as it is.";
 
 // An image is read whole into memory; cartridge images are a few MiB at the most.
 constexpr std::uint64_t MaxImageBytes = std::uint64_t{1} << 30;
@@ -40,6 +43,8 @@ struct TInsertArgs {
     bool Tiles = false;
     bool NewCount = false;
     bool Quiet = false;
+    std::string Patch;
+    std::string PatchFormat;
 };
 
 std::uint32_t ParseCount(const std::string& text, const char* what, std::uint32_t largest) {
@@ -119,6 +124,15 @@ int RunInsert(const TInsertArgs& args, TCliStreams streams) {
         throw TCliError(ExitFileError, Quoted(args.Image) +
                                            " is not a regular file; insert rewrites an image and needs one");
     const std::int32_t offset = ParseOffsetArgument(args.Offset);
+    std::optional<TPatchFormat> patchFormat;
+    if (!args.Patch.empty()) {
+        patchFormat = PatchFormatFor(args.Patch, args.PatchFormat, "--patch-format", "insert");
+        RefuseOutputOntoInput(args.Image, args.Patch);
+        RefuseOutputOntoInput(args.Packed, args.Patch);
+        if (!args.Output.empty() && GoesToStandardOutput(args.Output) && GoesToStandardOutput(args.Patch))
+            throw TCliError(ExitUsage, "the new image and the patch cannot both go to standard output");
+        if (!args.Output.empty()) RefuseOneFileTwice(args.Output, args.Patch, "the new image and the patch");
+    }
     TInsertOptions options;
     if (!args.Fill.empty()) options.Fill = static_cast<std::uint8_t>(ParseCount(args.Fill, "fill byte", 255));
     options.NewCount = args.NewCount;
@@ -153,7 +167,27 @@ int RunInsert(const TInsertArgs& args, TCliStreams streams) {
 
     const std::string target = args.Output.empty() ? args.Image : args.Output;
     const bool toStandardOutput = GoesToStandardOutput(target);
-    WriteOutput(target, result.Image.data(), result.Image.size(), streams.Out);
+    if (patchFormat) {
+        // Both files are written or neither; without -o only the patch, and IMAGE stays as it is.
+        TBytes patch;
+        try {
+            patch = MakePatch(*patchFormat, image, result.Image);
+        } catch (const TPatchError& refusal) {
+            throw TCliError(ExitBadInput, std::string("cannot make the patch: ") + refusal.what());
+        }
+        const std::string patchOut = GoesToStandardOutput(args.Patch) ? "-" : args.Patch;
+        std::vector<TOutputData> outputs = {{patchOut, patch}};
+        if (!args.Output.empty()) outputs.push_back({target, result.Image});
+        WriteOutputs(outputs, streams.Out);
+        if (!args.Quiet)
+            PrintLine(
+                patchOut == "-" || (toStandardOutput && !args.Output.empty()) ? streams.Err : streams.Out,
+                PatchMadeReport(*patchFormat, patch.size(), patchOut, image, result.Image,
+                                options.Names.Image));
+        if (args.Output.empty()) return ExitDone;
+    } else {
+        WriteOutput(target, result.Image.data(), result.Image.size(), streams.Out);
+    }
 
     if (!args.Quiet) {
         const std::uint64_t rest = result.Room - result.StreamBytes;
@@ -207,6 +241,14 @@ TCommandRun DefineInsert(CLI::App& command) {
         .add_option("-o,--output", args->Output,
                     "write the new image here and leave IMAGE alone ('-': standard output)")
         ->type_name("OUT");
+    command
+        .add_option("--patch", args->Patch,
+                    "also write the patch from IMAGE to the new image ('-': standard output); without -o, "
+                    "IMAGE is left as it is")
+        ->type_name("PATCH");
+    command.add_option("--patch-format", args->PatchFormat, "the patch's format, whatever PATCH's ending")
+        ->type_name("ips|bps")
+        ->check(CLI::IsMember({"ips", "bps"}).description(""));
     AddSheetOptions(command, args->SheetArgs, false);
     command.add_flag("-q,--quiet", args->Quiet, "print no report");
     return [args](TCliStreams streams) { return RunInsert(*args, streams); };

@@ -10,6 +10,7 @@
 #include "OffsetErrors.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
+#include "Patch.h"
 #include "TileLimit.h"
 
 namespace py = pybind11;
@@ -72,7 +73,9 @@ TNewStream NewStream(const py::object& stream, const py::object& tiles, const py
 py::bytes Insert(const py::object& image, std::int64_t offset, const py::object& stream,
                  const py::object& tiles, const py::object& sheet, std::optional<std::int64_t> room,
                  std::optional<std::int64_t> fill, bool newCount, const py::object& palette,
-                 const std::string& layout) {
+                 const std::string& layout, const std::optional<std::string>& patchFormat) {
+    const std::optional<TPatchFormat> format =
+        patchFormat ? std::optional(PatchFormatNamed(*patchFormat)) : std::nullopt;
     if (offset < 0) throw TModuleError(TErrorKind::OffsetError, NegativeOffsetText(std::to_string(offset)));
     if (offset > INT32_MAX)
         throw TModuleError(TErrorKind::OffsetError,
@@ -92,7 +95,10 @@ py::bytes Insert(const py::object& image, std::int64_t offset, const py::object&
         const TBufferView view(image);
         CheckInsertOffset(view.Bytes().size(), static_cast<std::uint64_t>(offset), options.Names);
         const TNewStream fresh = NewStream(stream, tiles, sheet, palette, layout);
-        return BytesOf(InsertStream(view.Bytes(), static_cast<std::uint64_t>(offset), fresh, options).Image);
+        const TBytes changed =
+            InsertStream(view.Bytes(), static_cast<std::uint64_t>(offset), fresh, options).Image;
+        // With a patch format, the patch from image to the new image instead of the image.
+        return BytesOf(format ? MakePatch(*format, view.Bytes(), changed) : changed);
     } catch (const TInsertError& error) {
         throw TModuleError(KindOf(error.Kind), error.what());
     }
@@ -103,9 +109,9 @@ py::bytes Insert(const py::object& image, std::int64_t offset, const py::object&
 void BindInsert(py::module_& module) {
     module.def("insert", &Insert, "image"_a, "offset"_a, "stream"_a = py::none(), "tiles"_a = py::none(),
                "sheet"_a = py::none(), "room"_a = py::none(), "fill"_a = py::none(), "new_count"_a = false,
-               "palette"_a = py::none(), "layout"_a = "8x8",
+               "palette"_a = py::none(), "layout"_a = "8x8", "patch_format"_a = py::none(),
                "insert(image, offset, stream=None, tiles=None, sheet=None, room=None, fill=None,\n"
-               "       new_count=False, palette=None, layout='8x8') -> bytes\n"
+               "       new_count=False, palette=None, layout='8x8', patch_format=None) -> bytes\n"
                "\n"
                "The new image: image with a new stream at offset, in place of the stream there, as\n"
                "zedrin insert writes it; image itself is left as it was. The new stream is given as\n"
@@ -117,5 +123,8 @@ void BindInsert(py::module_& module) {
                "bytes (DoesNotFitError); bytes of the room after it are left as they were, or set to\n"
                "fill. It must hold the tile count of the stream it replaces unless new_count=True\n"
                "(TileCountError), and the new image must decode at offset to its tiles\n"
-               "(NotGivenBackError). Raises OffsetError for an offset outside image.");
+               "(NotGivenBackError). Raises OffsetError for an offset outside image.\n"
+               "\n"
+               "With patch_format 'ips' or 'bps', it gives instead the patch that turns image into the\n"
+               "new image, as diff() makes it and zedrin insert --patch writes it.");
 }

@@ -136,8 +136,10 @@ def insert(
     new_count: bool = False,
     palette: Palette = None,
     layout: str = "8x8",
+    patch_format: Optional[str] = None,
 ) -> bytes:
-    """The new image with a new stream at offset, checked as zedrin insert checks it."""
+    """The new image with a new stream at offset, checked as zedrin insert checks it; with
+    patch_format ('ips' or 'bps'), the patch that turns image into it."""
 
 def diff(original: Buffer, changed: Buffer, format: str = "bps") -> bytes:
     """The IPS or BPS patch that turns original into changed, as zedrin diff writes it."""

@@ -145,4 +145,78 @@ TEST_F(PatchCommand, AppliesWhatOtherProgramsWrite) {
     EXPECT_EQ(AsText(ReadFile(Dir / "out.bin")), "A****FGH");
 }
 
+// insert --patch: the patch of IMAGE to the new image, beside it with -o or instead of it.
+class InsertPatch : public PatchCommand {
+protected:
+    void SetUp() override {
+        PatchCommand::SetUp();
+        TBytes tiles = Image(16 * 8, 3);
+        WriteFile(Dir / "tiles.chr", tiles);
+        const TBytes stream = AsBytes(RunCli({"compress", At("tiles.chr"), "-o", "-"}).Out);
+        Game = Join(TBytes(64, 0xEA), stream, TBytes(200, 0xEA));
+        WriteFile(Dir / "game.bin", Game);
+        tiles[5] ^= 0x10;
+        WriteFile(Dir / "new.chr", tiles);
+        ASSERT_EQ(RunCli({"insert", At("game.bin"), "-s", "64", At("new.chr"), "--tiles", "--room", "300",
+                          "-o", At("expected.bin")})
+                      .Status,
+                  0);
+        Expected = ReadFile(Dir / "expected.bin");
+        ASSERT_NE(Expected, Game);
+    }
+    static TBytes Join(const TBytes& a, const TBytes& b, const TBytes& c) {
+        TBytes joined = a;
+        joined.insert(joined.end(), b.begin(), b.end());
+        joined.insert(joined.end(), c.begin(), c.end());
+        return joined;
+    }
+    std::vector<std::string> Insert(std::initializer_list<std::string> more) const {
+        std::vector<std::string> args = {"insert",      At("game.bin"), "-s",     "64",
+                                         At("new.chr"), "--tiles",      "--room", "300"};
+        args.insert(args.end(), more);
+        return args;
+    }
+    TBytes Game, Expected;
+};
+
+TEST_F(InsertPatch, InsteadOfTheImageOrBesideIt) {
+    const TRun alone = RunCli(Insert({"--patch", At("fix.bps")}));
+    ASSERT_EQ(alone.Status, 0) << alone.Err;
+    EXPECT_EQ(alone.Out.rfind("'" + At("fix.bps") + "': a BPS patch of ", 0), 0u) << alone.Out;
+    EXPECT_EQ(alone.Out.find("Inserted"), std::string::npos) << alone.Out;
+    EXPECT_EQ(ReadFile(Dir / "game.bin"), Game);
+    ASSERT_EQ(RunCli({"patch", At("game.bin"), At("fix.bps"), "-o", At("out.bin")}).Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "out.bin"), Expected);
+
+    const TRun beside =
+        RunCli(Insert({"--patch", At("fix.dat"), "--patch-format", "ips", "-o", At("new.bin")}));
+    ASSERT_EQ(beside.Status, 0) << beside.Err;
+    EXPECT_NE(beside.Out.find("an IPS patch of "), std::string::npos) << beside.Out;
+    EXPECT_NE(beside.Out.find("Inserted "), std::string::npos) << beside.Out;
+    EXPECT_EQ(ReadFile(Dir / "new.bin"), Expected);
+    EXPECT_EQ(ReadFile(Dir / "game.bin"), Game);
+    ASSERT_EQ(RunCli({"patch", At("game.bin"), At("fix.dat"), "-o", At("out.bin")}).Status, 0);
+    EXPECT_EQ(ReadFile(Dir / "out.bin"), Expected);
+}
+
+TEST_F(InsertPatch, RefusalsWriteNothing) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {Insert({"--patch", At("fix.dat")}), "zedrin: cannot tell from '" + At("fix.dat") +
+                                                 "' which patch to write; give --patch-format ips or "
+                                                 "--patch-format bps; try 'zedrin insert --help'\n"},
+        {Insert({"--patch", At("game.bin"), "--patch-format", "bps"}),
+         "zedrin: cannot create '" + At("game.bin") + "': it is the input file '" + At("game.bin") + "'\n"},
+        {Insert({"--patch", "-", "--patch-format", "bps", "-o", "-"}),
+         "zedrin: the new image and the patch cannot both go to standard output; try 'zedrin insert "
+         "--help'\n"},
+    };
+    for (const auto& [args, err] : cases) {
+        const TRun run = RunCli(args);
+        EXPECT_NE(run.Status, 0);
+        EXPECT_EQ(run.Err, err);
+        EXPECT_EQ(ReadFile(Dir / "game.bin"), Game);
+        EXPECT_FALSE(std::filesystem::exists(Dir / "fix.dat"));
+    }
+}
+
 }  // namespace

@@ -91,3 +91,16 @@ def test_ips_reaches_16_mib_and_bps_past_it():
 def test_format_is_ips_or_bps():
     with pytest.raises(zedrin.Error, match=r"^format is 'ips' or 'bps', not 'ups'$"):
         zedrin.diff(b"a", b"b", format="ups")
+
+
+def test_insert_gives_the_patch_with_a_patch_format():
+    tiles = bytes(range(128))
+    image = bytes(64) + zedrin.compress(tiles) + bytes(200)
+    edited = bytes([tiles[0] ^ 0x10]) + tiles[1:]
+    new_image = zedrin.insert(image, 64, tiles=edited, room=300)
+    for format in ("ips", "bps"):
+        made = zedrin.insert(image, 64, tiles=edited, room=300, patch_format=format)
+        assert made == zedrin.diff(image, new_image, format)
+        assert zedrin.patch(image, made) == new_image
+    with pytest.raises(zedrin.Error, match=r"^format is 'ips' or 'bps', not 'zip'$"):
+        zedrin.insert(image, 64, tiles=edited, room=300, patch_format="zip")
