@@ -34,11 +34,13 @@ std::uint64_t SignedMove(std::int64_t move) {
     return size << 1 | (move < 0 ? 1 : 0);
 }
 
-// Positions of the 4-byte strings of an image, the last one seen of each hash.
+// Positions of the 4-byte strings of an image, one for each hash. A table of at most 2^18 places
+// stays in the cache; a larger one made the writer several times slower on a 4 MiB image for a
+// patch smaller by a few hundred bytes.
 class THashTable {
 public:
     explicit THashTable(std::size_t bytes) {
-        while (Bits < 22 && (std::size_t{1} << Bits) < bytes) ++Bits;
+        while (Bits < 18 && (std::size_t{1} << Bits) < bytes) ++Bits;
         Heads.assign(std::size_t{1} << Bits, None);
     }
     static constexpr std::uint32_t None = UINT32_MAX;
