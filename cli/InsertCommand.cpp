@@ -9,6 +9,7 @@
 #include "InputFile.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
+#include "PatchFiles.h"
 #include "SheetArgs.h"
 #include "Subcommands.h"
 #include "TileSource.h"
@@ -26,7 +27,9 @@ constexpr const char* InsertFooter =
     "(--over-streams writes over them), the new stream keeps the tile count of the stream it replaces\n"
     "(--new-count lets it change) and the new image decodes at OFFSET to the tiles of PACKED. Where\n"
     "those are the tiles at OFFSET already, IMAGE is left as it was. IMAGE is replaced whole, its\n"
-    "permissions kept, or left alone with -o.";
+    "permissions kept, or left alone with -o. --patch writes the IPS or BPS patch that turns IMAGE\n"
+    "into the new image (the format by PATCH's ending, or --patch-format); without -o, IMAGE is then\n"
+    "left as it is.";
 
 // An image is read whole into memory; cartridge images are a few MiB at the most.
 constexpr std::uint64_t MaxImageBytes = std::uint64_t{1} << 30;
@@ -44,6 +47,8 @@ struct TInsertArgs {
     bool Smallest = false;
     bool OverStreams = false;
     bool Quiet = false;
+    std::string Patch;
+    std::string PatchFormat;
 };
 
 std::uint32_t ParseCount(const std::string& text, const char* what, std::uint32_t largest) {
@@ -98,6 +103,15 @@ int RunInsert(const TInsertArgs& args, TCliStreams streams) {
         throw TCliError(ExitFileError, Quoted(args.Image) +
                                            " is not a regular file; insert rewrites an image and needs one");
     const std::int32_t offset = ParseOffsetArgument(args.Offset);
+    std::optional<TPatchFormat> patchFormat;
+    if (!args.Patch.empty()) {
+        patchFormat = PatchFormatFor(args.Patch, args.PatchFormat, "--patch-format", "insert");
+        RefuseOutputOntoInput(args.Image, args.Patch);
+        RefuseOutputOntoInput(args.Packed, args.Patch);
+        if (!args.Output.empty() && GoesToStandardOutput(args.Output) && GoesToStandardOutput(args.Patch))
+            throw TCliError(ExitUsage, "the new image and the patch cannot both go to standard output");
+        if (!args.Output.empty()) RefuseOneFileTwice(args.Output, args.Patch, "the new image and the patch");
+    }
     TInsertOptions options = OptionsOf(args);
     if (!args.Output.empty()) RefuseOutputOntoInput(args.Packed, args.Output);
 
@@ -118,6 +132,8 @@ int RunInsert(const TInsertArgs& args, TCliStreams streams) {
         }
         image = input.Read(size);
     }
+    // A patch needs the image as it was; without one the new image is written over the one read.
+    const TBytes original = patchFormat ? image : TBytes();
     const TInsertResult result = [&] {
         try {
             return InsertFrom(args, std::move(image), static_cast<std::uint64_t>(offset), options, streams);
@@ -131,9 +147,28 @@ int RunInsert(const TInsertArgs& args, TCliStreams streams) {
     const std::string target = args.Output.empty() ? args.Image : args.Output;
     const bool toStandardOutput = GoesToStandardOutput(target);
     const std::string targetText = toStandardOutput ? "standard output" : Quoted(target);
-    // An image left as it was is not written again; an output asked for gets its copy.
-    if (!result.Unchanged || !args.Output.empty())
+    if (patchFormat) {
+        // Both files are written or neither; without -o only the patch, and IMAGE stays as it is.
+        TBytes patch;
+        try {
+            patch = MakePatch(*patchFormat, original, result.Image);
+        } catch (const TPatchError& refusal) {
+            throw TCliError(ExitBadInput, std::string("cannot make the patch: ") + refusal.what());
+        }
+        const std::string patchOut = GoesToStandardOutput(args.Patch) ? "-" : args.Patch;
+        std::vector<TOutputData> outputs = {{patchOut, patch}};
+        if (!args.Output.empty()) outputs.push_back({target, result.Image});
+        WriteOutputs(outputs, streams.Out);
+        if (!args.Quiet)
+            PrintLine(
+                patchOut == "-" || (toStandardOutput && !args.Output.empty()) ? streams.Err : streams.Out,
+                PatchMadeReport(*patchFormat, patch.size(), patchOut, original, result.Image,
+                                options.Names.Image));
+        if (args.Output.empty()) return ExitDone;
+    } else if (!result.Unchanged || !args.Output.empty()) {
+        // An image left as it was is not written again; an output asked for gets its copy.
         WriteOutput(target, result.Image.data(), result.Image.size(), streams.Out);
+    }
     if (args.Quiet) return ExitDone;
 
     std::FILE* const report = toStandardOutput ? streams.Err : streams.Out;
@@ -203,6 +238,14 @@ TCommandRun DefineInsert(CLI::App& command) {
         .add_option("-o,--output", args->Output,
                     "write the new image here and leave IMAGE alone ('-': standard output)")
         ->type_name("OUT");
+    command
+        .add_option("--patch", args->Patch,
+                    "also write the patch from IMAGE to the new image ('-': standard output); without -o, "
+                    "IMAGE is left as it is")
+        ->type_name("PATCH");
+    command.add_option("--patch-format", args->PatchFormat, "the patch's format, whatever PATCH's ending")
+        ->type_name("ips|bps")
+        ->check(CLI::IsMember({"ips", "bps"}).description(""));
     AddSheetOptions(command, args->SheetArgs, false);
     command.add_flag("-q,--quiet", args->Quiet, "print no report");
     return [args](TCliStreams streams) { return RunInsert(*args, streams); };

@@ -13,6 +13,8 @@ constexpr TSubcommand Table[] = {
     {"info", "tell what the stream at each OFFSET of IMAGE holds and which stream rule it breaks",
      DefineInfo},
     {"scan", "list the offsets of IMAGE where a packed stream begins as a coder writes one", DefineScan},
+    {"diff", "write the IPS or BPS patch that turns ORIGINAL into CHANGED", DefineDiff},
+    {"patch", "apply an IPS or BPS patch to IMAGE; a BPS made for another image is refused", DefinePatch},
 };
 
 }  // namespace

@@ -36,3 +36,5 @@ TCommandRun DefineConvert(CLI::App& command);
 TCommandRun DefineInsert(CLI::App& command);
 TCommandRun DefineInfo(CLI::App& command);
 TCommandRun DefineScan(CLI::App& command);
+TCommandRun DefineDiff(CLI::App& command);
+TCommandRun DefinePatch(CLI::App& command);

@@ -12,7 +12,7 @@ asRoff() { sed -e 's/\\/\\e/g' -e "s/^\\([.']\\)/\\\\\\&\\1/"; }
 
 {
   echo "[COMMANDS]"
-  for command in decompress compress convert insert info scan; do
+  for command in decompress compress convert insert info scan diff patch; do
     echo ".SS $command"
     echo ".nf"
     "$zedrin" "$command" --help | asRoff

@@ -14,6 +14,7 @@ void BindCodec(pybind11::module_& module);
 void BindScan(pybind11::module_& module);
 void BindSheets(pybind11::module_& module);
 void BindInsert(pybind11::module_& module);
+void BindPatches(pybind11::module_& module);
 
 // An offset into data of size bytes where a stream begins, refused (OffsetError) as the command
 // line refuses it: negative, beyond $7FFFFFFF, or at or past the end of the data.
@@ -29,3 +30,7 @@ TSheetOptions SheetOptionsFrom(const pybind11::object& palette, const std::optio
 void CheckStreamTiles(std::size_t count, const std::string& countText);
 
 pybind11::bytes BytesOf(std::span<const std::uint8_t> bytes);
+
+enum class TPatchFormat;
+// The patch format of a format argument, "ips" or "bps"; zedrin.Error for anything else.
+TPatchFormat PatchFormatNamed(const std::string& format);

@@ -10,6 +10,7 @@
 #include "OffsetErrors.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
+#include "Patch.h"
 #include "TileLimit.h"
 
 namespace py = pybind11;
@@ -47,7 +48,10 @@ void Warn(const std::string& note) {
 py::bytes Insert(const py::object& image, std::int64_t offset, const py::object& stream,
                  const py::object& tiles, const py::object& sheet, std::optional<std::int64_t> room,
                  std::optional<std::int64_t> fill, bool newCount, const py::object& palette,
-                 const std::optional<std::string>& layout, bool smallest, bool overStreams) {
+                 const std::optional<std::string>& layout, bool smallest, bool overStreams,
+                 const std::optional<std::string>& patchFormat) {
+    const std::optional<TPatchFormat> format =
+        patchFormat ? std::optional(PatchFormatNamed(*patchFormat)) : std::nullopt;
     if (offset < 0) throw TModuleError(TErrorKind::OffsetError, NegativeOffsetText(std::to_string(offset)));
     if (offset > INT32_MAX)
         throw TModuleError(TErrorKind::OffsetError,
@@ -89,7 +93,8 @@ py::bytes Insert(const py::object& image, std::int64_t offset, const py::object&
         const TInsertResult result =
             InsertPacked(view.Bytes(), static_cast<std::uint64_t>(offset), packed, options);
         for (const std::string& note : result.Notes) Warn(note);
-        return BytesOf(result.Image);
+        // With a patch format, the patch from image to the new image instead of the image.
+        return BytesOf(format ? MakePatch(*format, view.Bytes(), result.Image) : result.Image);
     } catch (const TInsertError& error) {
         throw TModuleError(KindOf(error.Kind), error.what());
     }
@@ -102,8 +107,10 @@ void BindInsert(py::module_& module) {
         "insert", &Insert, "image"_a, "offset"_a, "stream"_a = py::none(), "tiles"_a = py::none(),
         "sheet"_a = py::none(), "room"_a = py::none(), "fill"_a = py::none(), "new_count"_a = false,
         "palette"_a = py::none(), "layout"_a = py::none(), "smallest"_a = false, "over_streams"_a = false,
+        "patch_format"_a = py::none(),
         "insert(image, offset, stream=None, tiles=None, sheet=None, room=None, fill=None,\n"
-        "       new_count=False, palette=None, layout=None, smallest=False, over_streams=False) -> bytes\n"
+        "       new_count=False, palette=None, layout=None, smallest=False, over_streams=False,\n"
+        "       patch_format=None) -> bytes\n"
         "\n"
         "The new image: image with a new stream at offset, in place of the stream there, as\n"
         "zedrin insert writes it; image itself is left as it was. The new stream is given as\n"
@@ -122,5 +129,8 @@ void BindInsert(py::module_& module) {
         "lists (Error) unless over_streams=True. The new stream must hold the tile count of the\n"
         "stream it replaces unless new_count=True (TileCountError), and the new image must\n"
         "decode at offset to its tiles (NotGivenBackError). Raises OffsetError for an offset\n"
-        "outside image; a note (as where the bytes at offset are no stream) is a UserWarning.");
+        "outside image; a note (as where the bytes at offset are no stream) is a UserWarning.\n"
+        "\n"
+        "With patch_format 'ips' or 'bps', it gives instead the patch that turns image into the\n"
+        "new image, as diff() makes it and zedrin insert --patch writes it.");
 }

@@ -1,5 +1,6 @@
 #include "ModuleErrors.h"
 
+#include "PatchError.h"
 #include "PngSheet.h"
 
 namespace py = pybind11;
@@ -8,7 +9,7 @@ namespace {
 
 // One for each TErrorKind, in its order; created once, when the module is first imported, and
 // kept for the life of the interpreter as every extension keeps its exception classes.
-PyObject* Classes[8] = {};
+PyObject* Classes[9] = {};
 
 PyObject* NewClass(py::module_& module, const char* name, PyObject* base, const char* doc) {
     const std::string qualified = std::string("zedrin.") + name;
@@ -42,6 +43,11 @@ void DefineErrors(py::module_& module) {
                           "the count the game reads there.");
     Classes[7] =
         NewClass(module, "CutShortError", base, "A packed stream given that ends before its own end.");
+    Classes[8] =
+        NewClass(module, "PatchError", base,
+                 "An IPS or BPS patch that cannot be applied (cut short, damaged, going on after its "
+                 "end, made for another image, making too large an image) or made (an IPS of an "
+                 "image past 16 MiB).");
 
     py::register_exception_translator([](std::exception_ptr thrown) {
         try {
@@ -50,6 +56,8 @@ void DefineErrors(py::module_& module) {
             PyErr_SetString(Classes[static_cast<int>(error.Kind)], error.what());
         } catch (const TSheetError& error) {
             PyErr_SetString(Classes[static_cast<int>(TErrorKind::SheetError)], error.what());
+        } catch (const TPatchError& error) {
+            PyErr_SetString(Classes[static_cast<int>(TErrorKind::PatchError)], error.what());
         }
     });
 }

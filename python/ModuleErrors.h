@@ -17,6 +17,7 @@ enum class TErrorKind {
     NotGivenBack,  // a new image that does not decode to the tiles it was to hold
     TileCount,     // a new stream of another tile count than the one it replaces
     CutShort,      // a packed stream given that ends before its own end
+    PatchError,    // an IPS or BPS that cannot be made or applied
 };
 
 // Thrown inside the module and turned into the Python exception of its kind.

@@ -27,7 +27,8 @@ PYBIND11_MODULE(zedrin, module) {
         "A packed stream is one game developer's bit-packed form of 8 x 8 tiles of 2 bits a pixel\n"
         "(planar tiles: 16 bytes a tile, in two bit planes). This module decodes and codes such\n"
         "streams, finds them in an image, puts new ones in place of old ones, and turns tiles into\n"
-        "PNG tile sheets and back, exactly as the zedrin command line does, over any bytes a script\n"
+        "PNG tile sheets and back, makes and applies IPS and BPS patches, exactly as the zedrin command line "
+        "does, over any bytes a script\n"
         "holds: bytes, bytearray, memoryview, mmap or anything else with the buffer protocol.\n"
         "Nothing is read from or written to files.\n"
         "\n"
@@ -43,4 +44,5 @@ PYBIND11_MODULE(zedrin, module) {
     BindScan(module);
     BindSheets(module);
     BindInsert(module);
+    BindPatches(module);
 }

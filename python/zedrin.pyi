@@ -1,4 +1,4 @@
-"""The packed tile streams of cartridge-era game images, for scripts: decode, code, scan, sheets."""
+"""The packed tile streams of cartridge-era game images, for scripts: decode, code, scan, sheets, patches."""
 
 from typing import Optional, Sequence, Union
 
@@ -31,6 +31,9 @@ class TileCountError(Error):
 
 class CutShortError(Error):
     """A packed stream given that ends before its own end."""
+
+class PatchError(Error):
+    """An IPS or BPS patch that cannot be applied or made."""
 
 class DecodedStream:
     """The stream that decompress() decoded: its tiles and what zedrin info tells of its size."""
@@ -149,8 +152,16 @@ def insert(
     layout: Optional[str] = None,
     smallest: bool = False,
     over_streams: bool = False,
+    patch_format: Optional[str] = None,
 ) -> bytes:
-    """The new image with a new stream at offset, checked as zedrin insert checks it."""
+    """The new image with a new stream at offset, checked as zedrin insert checks it; with
+    patch_format ('ips' or 'bps'), the patch that turns image into it."""
+
+def diff(original: Buffer, changed: Buffer, format: str = "bps") -> bytes:
+    """The IPS or BPS patch that turns original into changed, as zedrin diff writes it."""
+
+def patch(image: Buffer, patch: Buffer) -> bytes:
+    """image with an IPS or BPS patch applied, as zedrin patch applies it."""
 
 def sheet_to_png(tiles: Buffer, columns: int = 16, palette: Palette = None, layout: str = "8x8") -> bytes:
     """The PNG tile sheet of planar tiles, as zedrin convert writes it."""

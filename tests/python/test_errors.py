@@ -9,7 +9,8 @@ import zedrin
 
 IMAGE = bytes(range(256)) * 16  # 4096 bytes
 TILES = bytes(range(256)) * 2  # 32 tiles
-SUBCLASSES = [zedrin.OffsetError, zedrin.TooManyTilesError, zedrin.SheetError, zedrin.DoesNotFitError, zedrin.NotGivenBackError]
+SUBCLASSES = [zedrin.OffsetError, zedrin.TooManyTilesError, zedrin.SheetError, zedrin.DoesNotFitError, zedrin.NotGivenBackError,
+              zedrin.PatchError]
 
 
 def rgb_png(width, height, pixel):

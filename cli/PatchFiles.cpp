@@ -1,0 +1,47 @@
+#include "PatchFiles.h"
+
+#include "Crc32.h"
+#include "OffsetText.h"
+
+TPatchFormat PatchFormatFor(const std::string& patchName, const std::string& formatWord, const char* option,
+                            const char* command) {
+    if (!formatWord.empty()) {
+        if (const auto format = PatchFormatOfWord(formatWord)) return *format;
+    } else if (patchName != "-" && !GoesToStandardOutput(patchName)) {
+        if (const auto format = PatchFormatOfName(patchName)) return *format;
+    }
+    throw TCliError(ExitUsage, "cannot tell from " + Quoted(patchName) + " which patch to write; give " +
+                                   option + " ips or " + option + " bps; try 'zedrin " + command +
+                                   " --help'");
+}
+
+TBytes ReadWholeForPatch(TInputFile& input, const char* command) {
+    bool tooBig = false;
+    TBytes bytes = ReadBounded(input, MaxPatchedImageBytes, tooBig);
+    if (tooBig)
+        throw TCliError(ExitBadInput, input.Title() + " is more than the " +
+                                          std::to_string(MaxPatchedImageBytes) + " bytes that " + command +
+                                          " takes into memory");
+    return bytes;
+}
+
+std::string PatchHolds(TPatchFormat format, std::size_t patchBytes) {
+    return std::string(format == TPatchFormat::Ips ? "an " : "a ") + FormatName(format) + " patch of " +
+           Plural(patchBytes, "byte");
+}
+
+std::string PatchMadeReport(TPatchFormat format, std::size_t patchBytes, const std::string& output,
+                            std::span<const std::uint8_t> original, std::span<const std::uint8_t> changed,
+                            const std::string& originalTitle) {
+    std::string text = (output == "-" ? std::string("Standard output") : Quoted(output)) + ": " +
+                       PatchHolds(format, patchBytes) + "; it changes " +
+                       Plural(ChangedBytes(original, changed), "byte") + " of " + originalTitle + " (" +
+                       Plural(original.size(), "byte") + ")";
+    if (changed.size() != original.size())
+        text += std::string(changed.size() < original.size() ? " and cuts it to " : " and lengthens it to ") +
+                Plural(changed.size(), "byte");
+    if (format == TPatchFormat::Bps)
+        text += "; CRC-32 " + CrcText(Crc32(original)) + " of the source, " + CrcText(Crc32(changed)) +
+                " of the target";
+    return text;
+}
