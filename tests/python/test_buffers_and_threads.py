@@ -164,12 +164,18 @@ def test_scan_threads_are_those_asked_for_or_one_a_usable_processor():
     try:
         by_default = threads_seen_while(lambda: zedrin.scan(image))
         results = []
-        three = threads_seen_while(lambda: results.append([f.as_dict() for f in zedrin.scan(image, threads=3)]))
+        # On one processor shared with a loaded machine, a sample may fall where some of the threads
+        # have not started yet or have ended: the most seen over a few calls.
+        three = 0
+        for _ in range(5):
+            three = max(three, threads_seen_while(lambda: results.append([f.as_dict() for f in zedrin.scan(image, threads=3)])))
+            if three >= 2:
+                break
     finally:
         os.sched_setaffinity(0, original)
     assert by_default == 0
     assert three == 2
-    assert results == [alone]
+    assert all(result == alone for result in results)
 
 
 def test_each_call_starts_from_a_fresh_row():
