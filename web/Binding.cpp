@@ -40,18 +40,18 @@ std::span<const std::uint8_t> Given(const std::uint8_t* data, std::uint32_t size
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* zedrin_result_bytes() { return Result.Bytes.data(); }
-EMSCRIPTEN_KEEPALIVE std::uint32_t zedrin_result_size() {
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* ZedrinResultBytes() { return Result.Bytes.data(); }
+EMSCRIPTEN_KEEPALIVE std::uint32_t ZedrinResultSize() {
     return static_cast<std::uint32_t>(Result.Bytes.size());
 }
-EMSCRIPTEN_KEEPALIVE const std::uint32_t* zedrin_result_numbers() { return Result.Numbers.data(); }
-EMSCRIPTEN_KEEPALIVE const char* zedrin_result_text() { return Result.Text.c_str(); }
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* ZedrinResultNumbers() { return Result.Numbers.data(); }
+EMSCRIPTEN_KEEPALIVE const char* ZedrinResultText() { return Result.Text.c_str(); }
 
 // The streams whose offsets lie in [from, to), on this thread: a page that wants every core runs
 // one module a worker, each over a range of its own. Numbers: six a stream, its offset, tiles,
 // length, segments, 1 when exact, and 1 + the offset of the stream it overlaps (0: none).
-EMSCRIPTEN_KEEPALIVE int zedrin_scan(const std::uint8_t* image, std::uint32_t size, std::uint32_t minTiles,
-                                     int all, std::uint32_t from, std::uint32_t to) {
+EMSCRIPTEN_KEEPALIVE int ZedrinScan(const std::uint8_t* image, std::uint32_t size, std::uint32_t minTiles,
+                                    int all, std::uint32_t from, std::uint32_t to) {
     try {
         TScanOptions options;
         options.MinTiles = minTiles;
@@ -76,8 +76,8 @@ EMSCRIPTEN_KEEPALIVE int zedrin_scan(const std::uint8_t* image, std::uint32_t si
 // The stream at offset of the image, from a fresh row state; holder names the image in a refusal.
 // Bytes: its planar tiles; numbers: tiles, bytes consumed, length, bytes past the end read as 0,
 // segments; text: the report.
-EMSCRIPTEN_KEEPALIVE int zedrin_decode(const std::uint8_t* image, std::uint32_t size, std::uint32_t offset,
-                                       const char* holder) {
+EMSCRIPTEN_KEEPALIVE int ZedrinDecode(const std::uint8_t* image, std::uint32_t size, std::uint32_t offset,
+                                      const char* holder) {
     try {
         if (offset >= size) throw std::out_of_range(OffsetOutsideText(Hex(offset), holder, size));
         TRowState rowState = TRowState::Fresh();
@@ -95,8 +95,8 @@ EMSCRIPTEN_KEEPALIVE int zedrin_decode(const std::uint8_t* image, std::uint32_t 
 
 // The PNG sheet of planar tiles, as the command line writes it with the same options; palette: the
 // four colours as 0xRRGGBB.
-EMSCRIPTEN_KEEPALIVE int zedrin_sheet(const std::uint8_t* tiles, std::uint32_t size, std::uint32_t columns,
-                                      int tall, const std::uint32_t* palette) {
+EMSCRIPTEN_KEEPALIVE int ZedrinSheet(const std::uint8_t* tiles, std::uint32_t size, std::uint32_t columns,
+                                     int tall, const std::uint32_t* palette) {
     try {
         TSheetOptions options;
         options.Columns = columns;
@@ -112,7 +112,7 @@ EMSCRIPTEN_KEEPALIVE int zedrin_sheet(const std::uint8_t* tiles, std::uint32_t s
 }
 
 // The packed stream of planar tiles. Numbers: its segments.
-EMSCRIPTEN_KEEPALIVE int zedrin_compress(const std::uint8_t* tiles, std::uint32_t size, int smallest) {
+EMSCRIPTEN_KEEPALIVE int ZedrinCompress(const std::uint8_t* tiles, std::uint32_t size, int smallest) {
     try {
         TRowState rowState = TRowState::Fresh();
         TPacked packed =

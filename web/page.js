@@ -33,13 +33,13 @@ function toModule(bytes) {
 }
 
 function resultNumbers(count) {
-  return Array.from(new Uint32Array(zedrin.HEAPU8.buffer, zedrin._zedrin_result_numbers(), count));
+  return Array.from(new Uint32Array(zedrin.HEAPU8.buffer, zedrin._ZedrinResultNumbers(), count));
 }
 function resultBytes() {
-  const at = zedrin._zedrin_result_bytes();
-  return zedrin.HEAPU8.slice(at, at + zedrin._zedrin_result_size());
+  const at = zedrin._ZedrinResultBytes();
+  return zedrin.HEAPU8.slice(at, at + zedrin._ZedrinResultSize());
 }
-function resultText() { return zedrin.UTF8ToString(zedrin._zedrin_result_text()); }
+function resultText() { return zedrin.UTF8ToString(zedrin._ZedrinResultText()); }
 
 function withText(text, use) {
   const bytes = new TextEncoder().encode(text + "\0");
@@ -48,7 +48,7 @@ function withText(text, use) {
 }
 
 function scan() {
-  const count = zedrin._zedrin_scan(image.at, image.bytes.length, 4, 0, 0, image.bytes.length);
+  const count = zedrin._ZedrinScan(image.at, image.bytes.length, 4, 0, 0, image.bytes.length);
   if (count < 0) { statusLine.textContent = resultText(); return; }
   const numbers = resultNumbers(count * 6);
   streamsBody.replaceChildren();
@@ -74,7 +74,7 @@ function select(row) {
   row.setAttribute("aria-selected", "true");
   const offset = Number(row.dataset.offset);
   const status = withText(`'${image.name}'`, (holder) =>
-    zedrin._zedrin_decode(image.at, image.bytes.length, offset, holder));
+    zedrin._ZedrinDecode(image.at, image.bytes.length, offset, holder));
   if (status < 0) { report.textContent = resultText(); return; }
   report.textContent = resultText().replace("\r\n", "\n");
   draw(resultBytes(), 16);

@@ -158,11 +158,11 @@ test("the module's sheet and packed streams are the command line's bytes", async
     new Uint32Array(zedrin.HEAPU8.buffer, palette, 4).set(greys);
     const call = (status) => (status < 0 ? "refused: " + resultText() : [...resultBytes()]);
     const outcome = {
-      default: call(zedrin._zedrin_compress(at, planar.length, 0)),
-      smallest: call(zedrin._zedrin_compress(at, planar.length, 1)),
-      plain: call(zedrin._zedrin_sheet(at, planar.length, 16, 0, palette)),
-      tall: call(zedrin._zedrin_sheet(at, planar.length, 5, 1, palette)),
-      noColumns: call(zedrin._zedrin_sheet(at, planar.length, 0, 0, palette)),
+      default: call(zedrin._ZedrinCompress(at, planar.length, 0)),
+      smallest: call(zedrin._ZedrinCompress(at, planar.length, 1)),
+      plain: call(zedrin._ZedrinSheet(at, planar.length, 16, 0, palette)),
+      tall: call(zedrin._ZedrinSheet(at, planar.length, 5, 1, palette)),
+      noColumns: call(zedrin._ZedrinSheet(at, planar.length, 0, 0, palette)),
     };
     zedrin._free(palette);
     zedrin._free(at);
