@@ -50,8 +50,15 @@ void ShareOut(std::uint64_t count, unsigned threads, const TWork& work) {
     const auto take = [&](bool onCallingThread) {
         for (std::uint64_t k; (k = next.fetch_add(1)) < count;) work(k, onCallingThread);
     };
-    std::vector<std::jthread> helpers;
-    for (unsigned i = 1; i < std::min<std::uint64_t>(threads, count); ++i) helpers.emplace_back(take, false);
+    // Joined on the way out, as std::jthread would be, which not every standard library has.
+    struct TJoined {
+        std::vector<std::thread> Threads;
+        ~TJoined() {
+            for (std::thread& thread : Threads) thread.join();
+        }
+    } helpers;
+    for (unsigned i = 1; i < std::min<std::uint64_t>(threads, count); ++i)
+        helpers.Threads.emplace_back(take, false);
     take(true);
 }
 

@@ -1,0 +1,15 @@
+# Puts the style, the page's script and the module's script into zedrin.html.in, making one file.
+# The module's text stays in a script element of its own, so that workers can be started on it
+# from a blob: URL.
+file(READ ${SOURCE_DIR}/page.css ZEDRIN_STYLE)
+file(READ ${SOURCE_DIR}/page.js ZEDRIN_SCRIPT)
+file(READ ${MODULE} ZEDRIN_MODULE)
+foreach(part ZEDRIN_STYLE ZEDRIN_SCRIPT ZEDRIN_MODULE)
+  string(FIND "${${part}}" "</script" closing)
+  string(FIND "${${part}}" "</style" closingStyle)
+  if(NOT closing EQUAL -1 OR NOT closingStyle EQUAL -1)
+    message(FATAL_ERROR "${part} holds a closing tag, which would end its element early")
+  endif()
+endforeach()
+# The marks of the page only are replaced, never a mark that a part's own text may hold.
+configure_file(${SOURCE_DIR}/zedrin.html.in ${OUTPUT} @ONLY)
