@@ -13,7 +13,6 @@ std::string DecompressReport(std::int32_t offset, std::uint32_t consumed) {
     // wraps; both ends print as unsigned numbers.
     const std::int64_t end = static_cast<std::int64_t>(offset) + consumed - 1;
     return "Размер архива - " + std::to_string(consumed) + " байт" + "\r\n" +
-           "Архив находятся в интервале - $" +
-           IntToHex(static_cast<std::uint32_t>(offset), ReportHexDigits) + " - $" +
-           IntToHex(static_cast<std::uint64_t>(end), ReportHexDigits);
+           "Архив находятся в интервале - $" + IntToHex(static_cast<std::uint32_t>(offset), ReportHexDigits) +
+           " - $" + IntToHex(static_cast<std::uint64_t>(end), ReportHexDigits);
 }

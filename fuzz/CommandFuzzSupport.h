@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "FuzzCheck.h"
 #include "Codec.h"
+#include "FuzzCheck.h"
 #include "Zedrin.h"
 
 // Removed when the process exits. It is never destroyed, so that the removal at exit can still name it.

@@ -103,34 +103,33 @@ py::bytes Insert(const py::object& image, std::int64_t offset, const py::object&
 }  // namespace
 
 void BindInsert(py::module_& module) {
-    module.def(
-        "insert", &Insert, "image"_a, "offset"_a, "stream"_a = py::none(), "tiles"_a = py::none(),
-        "sheet"_a = py::none(), "room"_a = py::none(), "fill"_a = py::none(), "new_count"_a = false,
-        "palette"_a = py::none(), "layout"_a = py::none(), "smallest"_a = false, "over_streams"_a = false,
-        "patch_format"_a = py::none(),
-        "insert(image, offset, stream=None, tiles=None, sheet=None, room=None, fill=None,\n"
-        "       new_count=False, palette=None, layout=None, smallest=False, over_streams=False,\n"
-        "       patch_format=None) -> bytes\n"
-        "\n"
-        "The new image: image with a new stream at offset, in place of the stream there, as\n"
-        "zedrin insert writes it; image itself is left as it was. The new stream is given as\n"
-        "one of: stream, a packed stream (bytes after its end are left out, with a\n"
-        "UserWarning); tiles, planar tiles packed as compress() packs them; sheet, a PNG tile\n"
-        "sheet read with palette as sheet_from_png() reads it, then packed. A sheet that records\n"
-        "no layout is read in the one in which more of the tiles it replaces come back in place,\n"
-        "and refused (SheetError) where that asks for 8x16 or the two tie; layout='8x8' or\n"
-        "'8x16' says it, and is refused where the sheet records another.\n"
-        "\n"
-        "Where the new tiles are those at offset already, the image comes back as it was. The\n"
-        "new stream must fit the room: by default the exact length of the stream now at offset,\n"
-        "or room bytes (DoesNotFitError); tiles are packed in the smallest form where the\n"
-        "default one does not fit, or with smallest=True. Bytes of the room after it are left as\n"
-        "they were, or set to fill. The room may not reach into another stream that scan()\n"
-        "lists (Error) unless over_streams=True. The new stream must hold the tile count of the\n"
-        "stream it replaces unless new_count=True (TileCountError), and the new image must\n"
-        "decode at offset to its tiles (NotGivenBackError). Raises OffsetError for an offset\n"
-        "outside image; a note (as where the bytes at offset are no stream) is a UserWarning.\n"
-        "\n"
-        "With patch_format 'ips' or 'bps', it gives instead the patch that turns image into the\n"
-        "new image, as diff() makes it and zedrin insert --patch writes it.");
+    module.def("insert", &Insert, "image"_a, "offset"_a, "stream"_a = py::none(), "tiles"_a = py::none(),
+               "sheet"_a = py::none(), "room"_a = py::none(), "fill"_a = py::none(), "new_count"_a = false,
+               "palette"_a = py::none(), "layout"_a = py::none(), "smallest"_a = false,
+               "over_streams"_a = false, "patch_format"_a = py::none(),
+               "insert(image, offset, stream=None, tiles=None, sheet=None, room=None, fill=None,\n"
+               "       new_count=False, palette=None, layout=None, smallest=False, over_streams=False,\n"
+               "       patch_format=None) -> bytes\n"
+               "\n"
+               "The new image: image with a new stream at offset, in place of the stream there, as\n"
+               "zedrin insert writes it; image itself is left as it was. The new stream is given as\n"
+               "one of: stream, a packed stream (bytes after its end are left out, with a\n"
+               "UserWarning); tiles, planar tiles packed as compress() packs them; sheet, a PNG tile\n"
+               "sheet read with palette as sheet_from_png() reads it, then packed. A sheet that records\n"
+               "no layout is read in the one in which more of the tiles it replaces come back in place,\n"
+               "and refused (SheetError) where that asks for 8x16 or the two tie; layout='8x8' or\n"
+               "'8x16' says it, and is refused where the sheet records another.\n"
+               "\n"
+               "Where the new tiles are those at offset already, the image comes back as it was. The\n"
+               "new stream must fit the room: by default the exact length of the stream now at offset,\n"
+               "or room bytes (DoesNotFitError); tiles are packed in the smallest form where the\n"
+               "default one does not fit, or with smallest=True. Bytes of the room after it are left as\n"
+               "they were, or set to fill. The room may not reach into another stream that scan()\n"
+               "lists (Error) unless over_streams=True. The new stream must hold the tile count of the\n"
+               "stream it replaces unless new_count=True (TileCountError), and the new image must\n"
+               "decode at offset to its tiles (NotGivenBackError). Raises OffsetError for an offset\n"
+               "outside image; a note (as where the bytes at offset are no stream) is a UserWarning.\n"
+               "\n"
+               "With patch_format 'ips' or 'bps', it gives instead the patch that turns image into the\n"
+               "new image, as diff() makes it and zedrin insert --patch writes it.");
 }

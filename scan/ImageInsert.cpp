@@ -263,8 +263,8 @@ TInsertResult InsertStream(TBytes&& owned, std::uint64_t offset, const TNewStrea
                                            : " (" + names.CountOption + " writes another count)"));
 
     // The same stream in place changes the image only where a fill rewrites the room after it.
-    const std::span<const std::uint8_t> after = image.subspan(static_cast<std::size_t>(offset) + stream->size(),
-                                                              static_cast<std::size_t>(room) - stream->size());
+    const std::span<const std::uint8_t> after = image.subspan(
+        static_cast<std::size_t>(offset) + stream->size(), static_cast<std::size_t>(room) - stream->size());
     if (same && (!options.Fill || std::all_of(after.begin(), after.end(),
                                               [&](std::uint8_t byte) { return byte == *options.Fill; }))) {
         result.Unchanged = true;

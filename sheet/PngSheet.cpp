@@ -40,7 +40,8 @@ bool LooksLikePng(std::span<const std::uint8_t> bytes) {
 
 bool AgreesWithPngSignature(std::span<const std::uint8_t> bytes) {
     const std::size_t common = std::min(bytes.size(), PngSignature.size());
-    return std::equal(PngSignature.begin(), PngSignature.begin() + static_cast<std::ptrdiff_t>(common), bytes.begin());
+    return std::equal(PngSignature.begin(), PngSignature.begin() + static_cast<std::ptrdiff_t>(common),
+                      bytes.begin());
 }
 
 const char* PngSignatureDamage(std::span<const std::uint8_t> bytes) {
