@@ -95,8 +95,8 @@ TBytes SheetTiles(std::span<const std::uint8_t> png, const TInsertOptions& optio
 
 // The streams that the scan lists at its default least tile count, other than the one at offset,
 // whose bytes the room [offset, offset + room) reaches into.
-void RefuseRoomOverStreams(std::span<const std::uint8_t> image, std::uint64_t offset, std::uint64_t room,
-                           const TInsertOptions& options, const std::string& at) {
+void RefuseRoomOverStreams(std::span<const std::uint8_t> image, std::uint64_t offset, std::uint64_t oldLength,
+                           std::uint64_t room, const TInsertOptions& options, const std::string& at) {
     if (options.OverStreams || room == 0) return;
     TScanOptions scan;
     // A stream that begins before the offset reaches into the room only from within a read window.
@@ -104,6 +104,8 @@ void RefuseRoomOverStreams(std::span<const std::uint8_t> image, std::uint64_t of
     scan.To = offset + room;
     for (const TFoundStream& found : ScanImage(image, scan)) {
         if (found.Offset == offset || found.Offset + found.Facts.Length <= offset) continue;
+        // Two streams that share bytes cannot both be the game's; the user may know which is.
+        const bool shares = found.Offset < offset + oldLength;
         const std::string tail = options.Names.OverStreamsOption.empty()
                                      ? std::string()
                                      : " (" + options.Names.OverStreamsOption + " writes over it)";
@@ -112,6 +114,9 @@ void RefuseRoomOverStreams(std::span<const std::uint8_t> image, std::uint64_t of
                                " reaches into the stream at " + Hex(found.Offset) + " (" +
                                Tiles(found.Facts.Tiles) + ", " + Plural(found.Facts.Length, "byte") +
                                ") that zedrin scan lists in " + options.Names.Image +
+                               (shares ? ", and which shares bytes with the stream at " + at +
+                                             ": the bytes of one of the two are there by chance"
+                                       : std::string()) +
                                "; nothing was written" + tail);
     }
 }
@@ -271,7 +276,7 @@ TInsertResult InsertStream(TBytes&& owned, std::uint64_t offset, const TNewStrea
         result.Image = std::move(owned);
         return result;
     }
-    RefuseRoomOverStreams(image, offset, room, options, at);
+    RefuseRoomOverStreams(image, offset, old.Length, room, options, at);
     // From here on the image read is the new image: image, a view of it, is not looked at again.
     result.Image = std::move(owned);
     const auto place = result.Image.begin() + static_cast<std::ptrdiff_t>(offset);

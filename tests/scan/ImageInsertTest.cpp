@@ -217,6 +217,13 @@ TEST(ImageInsert, TheRoomReachesIntoNoOtherStream) {
     const TNewStream small = NewStreamOfTiles(TBytes(16, 0), "'z.chr'");
     EXPECT_EQ(RefusalOf([&] { InsertStream(image, 0x104, small, WithRoom(4, true)); }),
               TInsertRefusal::OtherStream);
+    // A stream that shares bytes with the one at the offset is said to: one of them is chance bytes.
+    EXPECT_NE(
+        MessageOf([&] { InsertStream(image, 0x104, small, WithRoom(4, true)); })
+            .find("reaches into the stream at $000100 (12 tiles, " + std::to_string(first.Packed.size()) +
+                  " bytes) that zedrin scan lists in the image, and which shares bytes with the stream at "
+                  "$000104: the bytes of one of the two are there by chance; nothing was written"),
+        std::string::npos);
     options.OverStreams = true;
     const TInsertResult over = InsertStream(image, 0x100, fresh, options);
     EXPECT_TRUE(std::equal(image.begin(), image.begin() + 0x100, over.Image.begin()));
