@@ -115,6 +115,9 @@ void BindScan(py::module_& module) {
                "out as zedrin scan leaves it out, unless all=True. The scan runs on the given number\n"
                "of threads (1 to 1024), by default one a processor that the process may use (its\n"
                "affinity, and its CPU quota), and lets other Python threads run meanwhile; several\n"
-               "threads may scan the same data at once. Raises Error for a threads outside 1 to 1024,\n"
-               "OffsetError for a start or stop beyond the end of data, or a start after stop.");
+               "threads may scan the same data at once. Offsets end at $7FFFFFFF, as for decompress(),\n"
+               "info() and insert(): data of more than 2 GiB needs a stop of at most $80000000. Raises\n"
+               "Error for a threads outside 1 to 1024, OffsetError for a start or stop beyond the end\n"
+               "of data or beyond the largest offset, a start after stop, or data past 2 GiB without\n"
+               "stop.");
 }

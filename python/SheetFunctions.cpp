@@ -30,7 +30,7 @@ std::array<std::uint32_t, 4> PaletteFrom(const py::object& palette) {
     const auto entries = palette.cast<py::sequence>();
     for (std::size_t c = 0; c < colors.size(); ++c) {
         const py::object entry = entries[c];
-        if (!py::isinstance<py::int_>(entry)) throw refuse();
+        if (!PyIndex_Check(entry.ptr())) throw refuse();
         const std::int64_t value = IntArgument(entry).Value;
         if (value < 0 || value > 0xFFFFFF) throw refuse();
         colors[c] = static_cast<std::uint32_t>(value);
