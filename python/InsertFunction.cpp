@@ -95,7 +95,12 @@ py::bytes Insert(const py::object& image, const py::object& offsetGiven, const p
         // With a patch format, the patch from image to the new image instead of the image.
         return BytesOf(format ? MakePatch(*format, view.Bytes(), result.Image) : result.Image);
     } catch (const TInsertError& error) {
-        throw TModuleError(KindOf(error.Kind), error.what());
+        std::string text = error.what();
+        // A room beyond 64 bits was checked as the most that they hold; the message gives it as given.
+        const std::string checked = "a room of " + Plural(options.Room.value_or(0), "byte");
+        if (room && room->Value == INT64_MAX && text.starts_with(checked))
+            text.replace(0, checked.size(), "a room of " + room->Decimal() + " bytes");
+        throw TModuleError(KindOf(error.Kind), text);
     }
 }
 

@@ -97,6 +97,8 @@ def test_refusals_raise_their_class_with_their_text(call, kind, message):
         (lambda: zedrin.insert(IMAGE, 2**63, tiles=b""), zedrin.OffsetError, "offset $8000000000000000 is beyond the largest offset, $7FFFFFFF"),
         (lambda: zedrin.insert(IMAGE, 0, tiles=b"", fill=2**64), zedrin.Error, "fill is a byte, 0 to 255, not 18446744073709551616"),
         (lambda: zedrin.insert(IMAGE, 0, tiles=b"", room=-2**70), zedrin.Error, "room is a count of bytes, not -1180591620717411303424"),
+        (lambda: zedrin.insert(IMAGE, 0, tiles=b"", room=2**70), zedrin.Error,
+         "a room of 1180591620717411303424 bytes at $000000 runs past the end of the image (4096 bytes)"),
     ],
 )
 def test_integers_of_any_size_are_checked_by_the_module(call, kind, message):
