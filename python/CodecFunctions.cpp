@@ -38,15 +38,10 @@ std::string ReportText(std::int32_t offset, std::uint32_t consumed) {
     return text;
 }
 
-void CheckMinTiles(std::uint32_t minTiles) {
-    if (minTiles < 1 || minTiles > PackedFormat::MaxTiles)
-        throw TModuleError(TErrorKind::Error, "min_tiles is 1 to " + std::to_string(PackedFormat::MaxTiles) +
-                                                  ", not " + std::to_string(minTiles));
-}
-
-TDecodedAt Decompress(const py::object& data, std::int64_t offset) {
+TDecodedAt Decompress(const py::object& data, const py::object& offset) {
+    const TIntArgument given = IntArgument(offset);
     const TBufferView view(data);
-    const std::int32_t at = CheckedOffset(offset, view.Bytes().size());
+    const std::int32_t at = CheckedOffset(given, view.Bytes().size());
     TRowState rowState = TRowState::Fresh();
     return {at, DecodeStream(view.Bytes().subspan(static_cast<std::size_t>(at)), rowState)};
 }
@@ -73,10 +68,11 @@ py::bytes Compress(const py::object& tiles, bool smallest) {
     return BytesOf(packed.Stream);
 }
 
-TInfoAt Info(const py::object& data, std::int64_t offset, std::uint32_t minTiles) {
-    CheckMinTiles(minTiles);
+TInfoAt Info(const py::object& data, const py::object& offset, const py::object& minTilesGiven) {
+    const TIntArgument given = IntArgument(offset);
+    const std::uint32_t minTiles = CheckedMinTiles(IntArgument(minTilesGiven));
     const TBufferView view(data);
-    const std::int32_t at = CheckedOffset(offset, view.Bytes().size());
+    const std::int32_t at = CheckedOffset(given, view.Bytes().size());
     const std::span<const std::uint8_t> from = view.Bytes().subspan(static_cast<std::size_t>(at));
     TInspectedStream stream = InspectStream(from, minTiles);
     const std::uint32_t pastEnd = BytesPastEnd(from, stream.Facts);
@@ -84,6 +80,13 @@ TInfoAt Info(const py::object& data, std::int64_t offset, std::uint32_t minTiles
 }
 
 }  // namespace
+
+std::uint32_t CheckedMinTiles(const TIntArgument& minTiles) {
+    if (minTiles.Value < 1 || minTiles.Value > PackedFormat::MaxTiles)
+        throw TModuleError(TErrorKind::Error, "min_tiles is 1 to " + std::to_string(PackedFormat::MaxTiles) +
+                                                  ", not " + minTiles.Decimal());
+    return static_cast<std::uint32_t>(minTiles.Value);
+}
 
 void CheckStreamTiles(std::size_t count, const std::string& countText) {
     if (count > PackedFormat::MaxTiles)

@@ -45,27 +45,26 @@ void Warn(const std::string& note) {
     if (PyErr_WarnEx(PyExc_UserWarning, note.c_str(), 1) != 0) throw py::error_already_set();
 }
 
-py::bytes Insert(const py::object& image, std::int64_t offset, const py::object& stream,
-                 const py::object& tiles, const py::object& sheet, std::optional<std::int64_t> room,
-                 std::optional<std::int64_t> fill, bool newCount, const py::object& palette,
+py::bytes Insert(const py::object& image, const py::object& offsetGiven, const py::object& stream,
+                 const py::object& tiles, const py::object& sheet, const py::object& roomGiven,
+                 const py::object& fillGiven, bool newCount, const py::object& palette,
                  const std::optional<std::string>& layout, bool smallest, bool overStreams,
                  const std::optional<std::string>& patchFormat) {
     const std::optional<TPatchFormat> format =
         patchFormat ? std::optional(PatchFormatNamed(*patchFormat)) : std::nullopt;
-    if (offset < 0) throw TModuleError(TErrorKind::OffsetError, NegativeOffsetText(std::to_string(offset)));
-    if (offset > INT32_MAX)
-        throw TModuleError(TErrorKind::OffsetError,
-                           BeyondLargestOffsetText(Hex(static_cast<std::uint64_t>(offset))));
-    if (room && *room < 0)
-        throw TModuleError(TErrorKind::Error, "room is a count of bytes, not " + std::to_string(*room));
-    if (fill && (*fill < 0 || *fill > 0xFF))
-        throw TModuleError(TErrorKind::Error, "fill is a byte, 0 to 255, not " + std::to_string(*fill));
+    const std::int32_t offset = CheckedOffsetValue(IntArgument(offsetGiven));
+    const std::optional<TIntArgument> room = OptionalIntArgument(roomGiven);
+    const std::optional<TIntArgument> fill = OptionalIntArgument(fillGiven);
+    if (room && room->Value < 0)
+        throw TModuleError(TErrorKind::Error, "room is a count of bytes, not " + room->Decimal());
+    if (fill && (fill->Value < 0 || fill->Value > 0xFF))
+        throw TModuleError(TErrorKind::Error, "fill is a byte, 0 to 255, not " + fill->Decimal());
     if (stream.is_none() + tiles.is_none() + sheet.is_none() != 2)
         throw TModuleError(TErrorKind::Error, "give exactly one of stream, tiles and sheet");
 
     TInsertOptions options;
-    if (room) options.Room = static_cast<std::uint64_t>(*room);
-    if (fill) options.Fill = static_cast<std::uint8_t>(*fill);
+    if (room) options.Room = static_cast<std::uint64_t>(room->Value);
+    if (fill) options.Fill = static_cast<std::uint8_t>(fill->Value);
     options.NewCount = newCount;
     options.Smallest = smallest;
     options.OverStreams = overStreams;
@@ -96,7 +95,12 @@ py::bytes Insert(const py::object& image, std::int64_t offset, const py::object&
         // With a patch format, the patch from image to the new image instead of the image.
         return BytesOf(format ? MakePatch(*format, view.Bytes(), result.Image) : result.Image);
     } catch (const TInsertError& error) {
-        throw TModuleError(KindOf(error.Kind), error.what());
+        std::string text = error.what();
+        // A room beyond 64 bits was checked as the most that they hold; the message gives it as given.
+        const std::string checked = "a room of " + Plural(options.Room.value_or(0), "byte");
+        if (room && room->Value == INT64_MAX && text.starts_with(checked))
+            text.replace(0, checked.size(), "a room of " + room->Decimal() + " bytes");
+        throw TModuleError(KindOf(error.Kind), text);
     }
 }
 

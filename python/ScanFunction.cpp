@@ -14,29 +14,45 @@ using namespace pybind11::literals;
 
 namespace {
 
-std::uint64_t RangeEnd(std::int64_t value, const char* name, std::uint64_t size) {
-    if (value < 0)
+// Offsets end at $7FFFFFFF, as everywhere else in the module and the command line, so that every
+// offset listed is one that decompress(), info() and insert() take.
+constexpr std::uint64_t OffsetsEnd = std::uint64_t{INT32_MAX} + 1;
+
+std::uint64_t RangeEnd(const TIntArgument& value, const char* name, std::uint64_t size,
+                       std::uint64_t largest) {
+    if (value.Value < 0)
         throw TModuleError(TErrorKind::OffsetError,
-                           std::string(name) + " " + std::to_string(value) + " is negative");
-    if (static_cast<std::uint64_t>(value) > size)
+                           std::string(name) + " " + value.Decimal() + " is negative");
+    if (static_cast<std::uint64_t>(value.Value) > largest)
+        throw TModuleError(
+            TErrorKind::OffsetError,
+            std::string(name) + " " + value.HexText() +
+                (largest == OffsetsEnd ? " lies beyond $80000000, the end of the largest offset, $7FFFFFFF"
+                                       : " is beyond the largest offset, $7FFFFFFF"));
+    if (static_cast<std::uint64_t>(value.Value) > size)
         throw TModuleError(TErrorKind::OffsetError,
-                           BeyondEndText(std::string(name) + " " + Hex(static_cast<std::uint64_t>(value)),
-                                         BufferName, size));
-    return static_cast<std::uint64_t>(value);
+                           BeyondEndText(std::string(name) + " " + value.HexText(), BufferName, size));
+    return static_cast<std::uint64_t>(value.Value);
 }
 
-std::vector<TFoundStream> Scan(const py::object& data, std::uint32_t minTiles, bool all, std::int64_t start,
-                               std::optional<std::int64_t> stop, std::optional<std::int64_t> threads) {
-    if (minTiles < 1 || minTiles > PackedFormat::MaxTiles)
-        throw TModuleError(TErrorKind::Error, "min_tiles is 1 to " + std::to_string(PackedFormat::MaxTiles) +
-                                                  ", not " + std::to_string(minTiles));
-    if (threads && (*threads < 1 || *threads > MaxScanThreads))
+std::vector<TFoundStream> Scan(const py::object& data, const py::object& minTilesGiven, bool all,
+                               const py::object& startGiven, const py::object& stopGiven,
+                               const py::object& threadsGiven) {
+    const std::uint32_t minTiles = CheckedMinTiles(IntArgument(minTilesGiven));
+    const TIntArgument start = IntArgument(startGiven);
+    const std::optional<TIntArgument> stop = OptionalIntArgument(stopGiven);
+    const std::optional<TIntArgument> threads = OptionalIntArgument(threadsGiven);
+    if (threads && (threads->Value < 1 || threads->Value > MaxScanThreads))
         throw TModuleError(TErrorKind::Error, "threads is 1 to " + std::to_string(MaxScanThreads) + ", not " +
-                                                  std::to_string(*threads));
+                                                  threads->Decimal());
     const TBufferView view(data);
     const std::span<const std::uint8_t> image = view.Bytes();
-    const std::uint64_t from = RangeEnd(start, "start", image.size());
-    const std::uint64_t to = stop ? RangeEnd(*stop, "stop", image.size()) : image.size();
+    const std::uint64_t from = RangeEnd(start, "start", image.size(), INT32_MAX);
+    if (!stop && image.size() > OffsetsEnd)
+        throw TModuleError(TErrorKind::OffsetError,
+                           std::string(BufferName) + " is larger than the " + Plural(OffsetsEnd, "byte") +
+                               " whose offsets scan lists; give stop, or cut it into parts");
+    const std::uint64_t to = stop ? RangeEnd(*stop, "stop", image.size(), OffsetsEnd) : image.size();
     if (from > to)
         throw TModuleError(TErrorKind::OffsetError, "start " + Hex(from) + " lies after stop " + Hex(to));
     const py::gil_scoped_release released;
@@ -44,7 +60,7 @@ std::vector<TFoundStream> Scan(const py::object& data, std::uint32_t minTiles, b
                              .All = all,
                              .From = from,
                              .To = to,
-                             .Threads = static_cast<unsigned>(threads.value_or(0))});
+                             .Threads = threads ? static_cast<unsigned>(threads->Value) : 0u});
 }
 
 }  // namespace
@@ -99,6 +115,9 @@ void BindScan(py::module_& module) {
                "out as zedrin scan leaves it out, unless all=True. The scan runs on the given number\n"
                "of threads (1 to 1024), by default one a processor that the process may use (its\n"
                "affinity, and its CPU quota), and lets other Python threads run meanwhile; several\n"
-               "threads may scan the same data at once. Raises Error for a threads outside 1 to 1024,\n"
-               "OffsetError for a start or stop beyond the end of data, or a start after stop.");
+               "threads may scan the same data at once. Offsets end at $7FFFFFFF, as for decompress(),\n"
+               "info() and insert(): data of more than 2 GiB needs a stop of at most $80000000. Raises\n"
+               "Error for a threads outside 1 to 1024, OffsetError for a start or stop beyond the end\n"
+               "of data or beyond the largest offset, a start after stop, or data past 2 GiB without\n"
+               "stop.");
 }

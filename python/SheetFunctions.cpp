@@ -30,18 +30,26 @@ std::array<std::uint32_t, 4> PaletteFrom(const py::object& palette) {
     const auto entries = palette.cast<py::sequence>();
     for (std::size_t c = 0; c < colors.size(); ++c) {
         const py::object entry = entries[c];
-        if (!py::isinstance<py::int_>(entry)) throw refuse();
-        const auto value = entry.cast<long long>();
+        if (!PyIndex_Check(entry.ptr())) throw refuse();
+        const std::int64_t value = IntArgument(entry).Value;
         if (value < 0 || value > 0xFFFFFF) throw refuse();
         colors[c] = static_cast<std::uint32_t>(value);
     }
     return colors;
 }
 
-py::bytes SheetToPng(const py::object& tiles, std::int64_t columns, const py::object& palette,
+py::bytes SheetToPng(const py::object& tiles, const py::object& columnsGiven, const py::object& palette,
                      const std::string& layout) {
-    CheckSheetColumns(columns);
-    const TSheetOptions options = SheetOptionsFrom(palette, layout, static_cast<unsigned>(columns));
+    const TIntArgument columns = IntArgument(columnsGiven);
+    try {
+        CheckSheetColumns(columns.Value);
+    } catch (const TSheetError& error) {
+        // The count as given, which may lie beyond 64 bits, in place of the one checked.
+        std::string text = error.what();
+        text.replace(text.rfind(' ') + 1, std::string::npos, columns.Decimal());
+        throw TModuleError(TErrorKind::SheetError, text);
+    }
+    const TSheetOptions options = SheetOptionsFrom(palette, layout, static_cast<unsigned>(columns.Value));
     const TBufferView view(tiles);
     const std::span<const std::uint8_t> bytes = view.Bytes();
     if (bytes.size() / PackedFormat::TileBytes > MaxSheetTiles)

@@ -1,6 +1,10 @@
 // import zedrin: the codec, the scan and the tile sheets for scripts, over bytes they already hold.
 #include <pybind11/pybind11.h>
 
+#include <array>
+#include <string>
+#include <utility>
+
 #include "Bindings.h"
 #include "ModuleErrors.h"
 #include "OffsetErrors.h"
@@ -8,12 +12,97 @@
 
 namespace py = pybind11;
 
-std::int32_t CheckedOffset(std::int64_t offset, std::uint64_t size) {
-    if (offset < 0) throw TModuleError(TErrorKind::OffsetError, NegativeOffsetText(std::to_string(offset)));
-    if (offset > INT32_MAX) throw TModuleError(TErrorKind::OffsetError, BeyondLargestOffsetText(Hex(offset)));
-    if (static_cast<std::uint64_t>(offset) >= size)
-        throw TModuleError(TErrorKind::OffsetError, OffsetOutsideText(Hex(offset), BufferName, size));
-    return static_cast<std::int32_t>(offset);
+namespace {
+
+// pybind11 makes each function of a module a method of the capsule that holds its record, which
+// help() shows as "method of builtins.PyCapsule instance", with a signature of its own making
+// ("data: object"). Each is published instead as a built-in function of the module that calls it,
+// with the signature of its docstring's first lines, which inspect.signature() reads too.
+constexpr std::size_t FunctionCount = 9;
+PyObject* Wrapped[FunctionCount] = {};
+PyMethodDef Definitions[FunctionCount] = {};
+std::string Docs[FunctionCount];
+
+template <std::size_t N>
+PyObject* CallWrapped(PyObject*, PyObject* args, PyObject* kwargs) {
+    return PyObject_Call(Wrapped[N], args, kwargs);
+}
+
+template <std::size_t... N>
+constexpr std::array<PyCFunctionWithKeywords, FunctionCount> Callers(std::index_sequence<N...>) {
+    return {&CallWrapped<N>...};
+}
+
+// "name(a, b=1) -> R\n\ntext" as the C API's text signature: "name($module, a, b=1)\n--\n\n-> R\n\ntext".
+std::string WithTextSignature(const std::string& doc) {
+    const std::size_t paragraph = doc.find("\n\n");
+    std::string first = doc.substr(0, paragraph);
+    for (std::size_t at; (at = first.find('\n')) != std::string::npos;) {
+        const std::size_t next = first.find_first_not_of(' ', at + 1);
+        first.replace(at, next - at, " ");
+    }
+    const std::size_t arrow = first.rfind(") -> ");
+    std::string signature = first.substr(0, arrow + 1);
+    signature.insert(signature.find('(') + 1, "$module, ");
+    return signature + "\n--\n\n" + first.substr(arrow + 2) + doc.substr(paragraph);
+}
+
+void PublishAsBuiltins(py::module_& module) {
+    static constexpr const char* Names[FunctionCount] = {"decompress",     "compress", "info",
+                                                         "scan",           "insert",   "sheet_to_png",
+                                                         "sheet_from_png", "diff",     "patch"};
+    static constexpr std::array<PyCFunctionWithKeywords, FunctionCount> Calls =
+        Callers(std::make_index_sequence<FunctionCount>());
+    for (std::size_t n = 0; n < FunctionCount; ++n) {
+        py::object function = module.attr(Names[n]);
+        // pybind11 writes its own signature line and an empty line first, then the docstring given.
+        const std::string doc = function.attr("__doc__").cast<std::string>();
+        Docs[n] = WithTextSignature(doc.substr(doc.find_first_not_of('\n', doc.find('\n'))));
+        Wrapped[n] = function.release().ptr();
+        Definitions[n] = {Names[n], reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Calls[n])),
+                          METH_VARARGS | METH_KEYWORDS, Docs[n].c_str()};
+        PyObject* builtin = PyCFunction_NewEx(&Definitions[n], module.ptr(), py::str("zedrin").ptr());
+        if (!builtin) throw py::error_already_set();
+        module.attr(Names[n]) = py::reinterpret_steal<py::object>(builtin);
+    }
+}
+
+}  // namespace
+
+std::string TIntArgument::Decimal() const {
+    return py::str(static_cast<py::handle>(Number)).cast<std::string>();
+}
+
+std::string TIntArgument::HexText() const {
+    return "$" + py::str("{:06X}").format(Number).cast<std::string>();
+}
+
+TIntArgument IntArgument(py::handle object) {
+    const auto number = py::reinterpret_steal<py::int_>(PyNumber_Index(object.ptr()));
+    if (!number) throw py::error_already_set();
+    int overflow = 0;
+    const long long value = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+    if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
+    return {overflow > 0 ? INT64_MAX : overflow < 0 ? INT64_MIN : static_cast<std::int64_t>(value), number};
+}
+
+std::optional<TIntArgument> OptionalIntArgument(const py::object& object) {
+    if (object.is_none()) return std::nullopt;
+    return IntArgument(object);
+}
+
+std::int32_t CheckedOffsetValue(const TIntArgument& offset) {
+    if (offset.Value < 0) throw TModuleError(TErrorKind::OffsetError, NegativeOffsetText(offset.Decimal()));
+    if (offset.Value > INT32_MAX)
+        throw TModuleError(TErrorKind::OffsetError, BeyondLargestOffsetText(offset.HexText()));
+    return static_cast<std::int32_t>(offset.Value);
+}
+
+std::int32_t CheckedOffset(const TIntArgument& offset, std::uint64_t size) {
+    const std::int32_t at = CheckedOffsetValue(offset);
+    if (static_cast<std::uint64_t>(at) >= size)
+        throw TModuleError(TErrorKind::OffsetError, OffsetOutsideText(offset.HexText(), BufferName, size));
+    return at;
 }
 
 py::bytes BytesOf(std::span<const std::uint8_t> bytes) {
@@ -29,7 +118,8 @@ PYBIND11_MODULE(zedrin, module) {
         "streams, finds them in an image, puts new ones in place of old ones, and turns tiles into\n"
         "PNG tile sheets and back, makes and applies IPS and BPS patches, exactly as the zedrin command line "
         "does, over any bytes a script\n"
-        "holds: bytes, bytearray, memoryview, mmap or anything else with the buffer protocol.\n"
+        "holds: bytes, bytearray, memoryview, mmap or anything else with the buffer protocol\n"
+        "whose items are numbers (taken as their bytes).\n"
         "Nothing is read from or written to files.\n"
         "\n"
         "Every call starts from the state of a fresh run of zedrin, so it gives what a separate run\n"
@@ -45,4 +135,5 @@ PYBIND11_MODULE(zedrin, module) {
     BindSheets(module);
     BindInsert(module);
     BindPatches(module);
+    PublishAsBuiltins(module);
 }

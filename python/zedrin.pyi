@@ -137,7 +137,8 @@ def scan(
     """The packed streams of data from start up to stop, as zedrin scan --json lists them.
 
     threads: how many threads scan (1 to 1024); by default one a processor that the process may
-    use, as its affinity mask and CPU quota allow."""
+    use, as its affinity mask and CPU quota allow. Offsets end at $7FFFFFFF: data of more than
+    2 GiB needs a stop of at most $80000000."""
 
 def insert(
     image: Buffer,

@@ -2,6 +2,8 @@
 # one call alone gives.
 import array
 import ast
+import ctypes
+import inspect
 import mmap
 import os
 import pydoc
@@ -63,6 +65,32 @@ def test_every_kind_of_buffer_gives_the_same(tmp_path):
 def test_a_buffer_that_is_not_contiguous_is_refused():
     with pytest.raises(BufferError):
         zedrin.scan(memoryview(IMAGE)[::2])
+
+
+def test_a_buffer_of_items_that_are_no_numbers_is_refused():
+    class Pair(ctypes.Structure):
+        _fields_ = [("a", ctypes.c_uint8), ("b", ctypes.c_uint16)]
+
+    refused = {
+        "text": array.array("u", "abcd" * 16),
+        "pointers": (ctypes.c_void_p * 8)(),
+        "records": (Pair * 8)(),
+    }
+    try:
+        import numpy
+    except ImportError:
+        pass
+    else:
+        refused["numpy array of objects"] = numpy.array([object()] * 8, dtype=object)
+        refused["numpy array of records"] = numpy.zeros(8, dtype=[("a", "u1"), ("b", "<u2")])
+    for kind, buffer in refused.items():
+        for call in (lambda: zedrin.compress(buffer), lambda: zedrin.scan(buffer), lambda: zedrin.patch(buffer, b"")):
+            with pytest.raises(TypeError, match="^a buffer of bytes is needed, not one of items of format "):
+                call()
+    # Numbers of every size and order are taken as their bytes; a 2-D view of bytes as its rows.
+    for numbers in (array.array("q", TILES), array.array("d", TILES), memoryview(TILES).cast("B", shape=[40, 16]),
+                    memoryview(TILES).cast("c"), memoryview(TILES).cast("b")):
+        assert zedrin.compress(numbers) == STREAM
 
 
 def test_a_bytearray_being_read_cannot_be_resized_meanwhile():
@@ -205,3 +233,55 @@ def test_help_documents_everything_and_the_stub_names_it():
     tree = ast.parse(open(stub, encoding="utf-8").read())
     stubbed = {node.name for node in tree.body if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
     assert stubbed == public - {"Palette"}
+
+
+def test_help_shows_each_function_as_a_builtin_of_the_module_with_the_stubs_signature():
+    stub = os.path.join(os.path.dirname(zedrin.__file__), "zedrin.pyi")
+    functions = [node for node in ast.parse(open(stub, encoding="utf-8").read()).body if isinstance(node, ast.FunctionDef)]
+    assert len(functions) == 9
+    for node in functions:
+        function = getattr(zedrin, node.name)
+        page = pydoc.render_doc(function, renderer=pydoc.plaintext)
+        assert f"built-in function {node.name} in module zedrin" in page and "PyCapsule" not in page, page
+        parameters = list(inspect.signature(function).parameters.values())
+        assert [p.name for p in parameters] == [a.arg for a in node.args.args], node.name
+        defaults = [ast.literal_eval(d) for d in node.args.defaults]
+        given = len(parameters) - len(defaults)
+        assert [p.default for p in parameters[given:]] == defaults, node.name
+        assert all(p.default is inspect.Parameter.empty for p in parameters[:given]), node.name
+
+
+def test_scan_lists_only_offsets_that_the_other_functions_take(tmp_path):
+    # A sparse file of 2 GiB and a little, a stream across the largest offset and one after it: its
+    # holes read as zeros and take no room on the disk.
+    end = 2**31
+    path = tmp_path / "sparse.bin"
+    with open(path, "wb") as handle:
+        handle.truncate(end + 4096)
+        for at in (end - 512, end + 1024):
+            handle.seek(at)
+            handle.write(STREAM)
+    if os.stat(path).st_blocks * 512 > 1 << 20:
+        pytest.skip("the file system here makes no sparse files")
+    with open(path, "rb") as handle:
+        try:
+            mapped = mmap.mmap(handle.fileno(), 0, access=mmap.ACCESS_READ)
+        except (OverflowError, OSError) as error:
+            pytest.skip(f"2 GiB cannot be mapped here: {error}")
+        try:
+            with pytest.raises(zedrin.OffsetError) as raised:
+                zedrin.scan(mapped)
+            assert str(raised.value) == ("the buffer is larger than the 2147483648 bytes whose offsets scan lists; "
+                                         "give stop, or cut it into parts")
+            found = zedrin.scan(mapped, start=end - 4096, stop=end, min_tiles=40)
+            assert [f.offset for f in found] == [end - 512]
+            assert zedrin.decompress(mapped, end - 512).tiles == TILES
+            assert zedrin.info(mapped, end - 512).tile_count == 40
+            # The stream past the largest offset is refused alike by every function.
+            with pytest.raises(zedrin.OffsetError, match=r"^stop \$80000011 lies beyond \$80000000"):
+                zedrin.scan(mapped, start=end - 16, stop=end + 17)
+            for call in (zedrin.decompress, zedrin.info, lambda d, o: zedrin.insert(d, o, tiles=TILES)):
+                with pytest.raises(zedrin.OffsetError, match=r"^offset \$80000400 is beyond the largest offset, \$7FFFFFFF$"):
+                    call(mapped, end + 1024)
+        finally:
+            mapped.close()

@@ -75,6 +75,39 @@ def test_refusals_raise_their_class_with_their_text(call, kind, message):
     assert isinstance(raised.value, zedrin.Error)
 
 
+@pytest.mark.parametrize(
+    "call, kind, message",
+    [
+        (lambda: zedrin.sheet_to_png(TILES, palette=[2**70, 0, 0, 0]), zedrin.SheetError,
+         "invalid palette '[1180591620717411303424, 0, 0, 0]': give four colours as RRGGBB,RRGGBB,RRGGBB,RRGGBB"),
+        (lambda: zedrin.sheet_from_png(b"", palette=[0, 0, -2**64, 0]), zedrin.SheetError,
+         "invalid palette '[0, 0, -18446744073709551616, 0]': give four colours as RRGGBB,RRGGBB,RRGGBB,RRGGBB"),
+        (lambda: zedrin.info(IMAGE, 0, -1), zedrin.Error, "min_tiles is 1 to 255, not -1"),
+        (lambda: zedrin.scan(IMAGE, min_tiles=2**32 + 4), zedrin.Error, "min_tiles is 1 to 255, not 4294967300"),
+        (lambda: zedrin.scan(IMAGE, stop=2**63), zedrin.OffsetError,
+         "stop $8000000000000000 lies beyond $80000000, the end of the largest offset, $7FFFFFFF"),
+        (lambda: zedrin.scan(IMAGE, start=2**31), zedrin.OffsetError, "start $80000000 is beyond the largest offset, $7FFFFFFF"),
+        (lambda: zedrin.scan(IMAGE, start=-2**63 - 1), zedrin.OffsetError, "start -9223372036854775809 is negative"),
+        (lambda: zedrin.scan(IMAGE, threads=2**64), zedrin.Error, "threads is 1 to 1024, not 18446744073709551616"),
+        (lambda: zedrin.decompress(IMAGE, 2**64), zedrin.OffsetError,
+         "offset $10000000000000000 is beyond the largest offset, $7FFFFFFF"),
+        (lambda: zedrin.info(IMAGE, -2**64), zedrin.OffsetError, "offset -18446744073709551616 is negative"),
+        (lambda: zedrin.sheet_to_png(TILES, columns=2**64), zedrin.SheetError, "a sheet has 1 to 4096 columns, not 18446744073709551616"),
+        (lambda: zedrin.sheet_to_png(TILES, columns=-2**63), zedrin.SheetError, "a sheet has 1 to 4096 columns, not -9223372036854775808"),
+        (lambda: zedrin.insert(IMAGE, 2**63, tiles=b""), zedrin.OffsetError, "offset $8000000000000000 is beyond the largest offset, $7FFFFFFF"),
+        (lambda: zedrin.insert(IMAGE, 0, tiles=b"", fill=2**64), zedrin.Error, "fill is a byte, 0 to 255, not 18446744073709551616"),
+        (lambda: zedrin.insert(IMAGE, 0, tiles=b"", room=-2**70), zedrin.Error, "room is a count of bytes, not -1180591620717411303424"),
+        (lambda: zedrin.insert(IMAGE, 0, tiles=b"", room=2**70), zedrin.Error,
+         "a room of 1180591620717411303424 bytes at $000000 runs past the end of the image (4096 bytes)"),
+    ],
+)
+def test_integers_of_any_size_are_checked_by_the_module(call, kind, message):
+    with pytest.raises(zedrin.Error) as raised:
+        call()
+    assert type(raised.value) is kind
+    assert str(raised.value) == message
+
+
 def test_every_class_is_a_zedrin_error_with_help():
     for kind in SUBCLASSES:
         assert issubclass(kind, zedrin.Error) and kind.__module__ == "zedrin" and kind.__doc__
@@ -119,6 +152,25 @@ def test_the_rest_after_the_last_whole_tile_is_left_out_with_a_warning():
 
 
 def test_arguments_of_the_wrong_type_are_type_errors():
-    for call in [lambda: zedrin.decompress("text"), lambda: zedrin.compress(None), lambda: zedrin.scan(IMAGE, start="0")]:
+    calls = [lambda: zedrin.decompress("text"), lambda: zedrin.compress(None), lambda: zedrin.scan(IMAGE, start="0"),
+             lambda: zedrin.decompress(IMAGE, 1.0), lambda: zedrin.info(IMAGE, min_tiles="4"),
+             lambda: zedrin.insert(IMAGE, 0, tiles=b"", room=2.5), lambda: zedrin.sheet_to_png(TILES, columns=None)]
+    for call in calls:
         with pytest.raises(TypeError):
             call()
+
+
+class Index:
+    """An integer of a script's own kind, as numpy's are."""
+    def __init__(self, value):
+        self.value = value
+
+    def __index__(self):
+        return self.value
+
+
+def test_integers_of_any_kind_are_taken():
+    found = zedrin.scan(IMAGE, min_tiles=Index(1), start=Index(0), stop=Index(64), threads=Index(1))
+    assert [f.as_dict() for f in found] == [f.as_dict() for f in zedrin.scan(IMAGE, min_tiles=1, stop=64, threads=1)]
+    assert zedrin.sheet_to_png(TILES, columns=Index(8), palette=[Index(0), 1, 2, 3]) == zedrin.sheet_to_png(TILES, columns=8, palette=[0, 1, 2, 3])
+    assert zedrin.decompress(IMAGE, Index(5)).tiles == zedrin.decompress(IMAGE, 5).tiles

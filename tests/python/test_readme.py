@@ -2,6 +2,7 @@
 # it: once to write the sheets, once more after one of them was edited.
 import os
 import pathlib
+import inspect
 import re
 import subprocess
 import sys
@@ -83,3 +84,13 @@ def test_the_shipped_round_trip_puts_an_edited_sheet_back(corpus, tmp_path):
         assert new_length <= room
         assert edited[: offsets[1]] == image[: offsets[1]]
         assert edited[offsets[1] + new_length :] == image[offsets[1] + new_length :]
+
+
+def test_the_readme_table_gives_every_keyword_of_every_function():
+    readme = README.read_text(encoding="utf-8")
+    section = readme[readme.index("\n## Python\n") :]
+    rows = dict(re.findall(r"^\| `(\w+)(\(.*?\))` \|", section, flags=re.M))
+    functions = {name for name in dir(zedrin) if inspect.isbuiltin(getattr(zedrin, name))}
+    assert set(rows) == functions
+    for name, arguments in rows.items():
+        assert arguments.replace('"', "'") == str(inspect.signature(getattr(zedrin, name))), name
