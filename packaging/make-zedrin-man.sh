@@ -14,7 +14,9 @@ asRoff() { sed -e 's/\\/\\e/g' -e "s/^\\([.']\\)/\\\\\\&\\1/"; }
   echo "[COMMANDS]"
   for command in decompress compress convert insert info scan diff patch; do
     echo ".SS $command"
+    # From the left margin: the help keeps within 80 columns, and so does the page then.
     echo ".nf"
+    echo ".in 0"
     "$zedrin" "$command" --help | asRoff
     echo ".fi"
   done
