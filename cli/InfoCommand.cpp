@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <string>
 
 #include "BreakReason.h"
 #include "InputFile.h"
@@ -133,7 +134,8 @@ TCommandRun DefineInfo(CLI::App& command) {
         ->allow_extra_args(false);
     command
         .add_option("--min-tiles", args->MinTiles,
-                    "the fewest tiles that rule 1 takes, as zedrin scan --min-tiles (default 4)")
+                    "the fewest tiles that rule 1 takes, 1 to " + std::to_string(PackedFormat::MaxTiles) +
+                        ", as zedrin scan --min-tiles (default 4)")
         ->type_name("N")
         ->check(CLI::Range(1u, PackedFormat::MaxTiles));
     command.add_flag("--json", args->Json, "print JSON, one object a line");

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "ChanceTable.h"
 #include "InputFile.h"
@@ -208,7 +209,10 @@ TCommandRun DefineScan(CLI::App& command) {
     command.add_option("IMAGE", args->Image, "the file to search ('-': standard input)")
         ->type_name("")
         ->required();
-    command.add_option("--min-tiles", args->MinTiles, "list only streams of at least N tiles (default 4)")
+    command
+        .add_option("--min-tiles", args->MinTiles,
+                    "list only streams of at least N tiles, 1 to " + std::to_string(PackedFormat::MaxTiles) +
+                        " (default 4)")
         ->type_name("N")
         ->check(CLI::Range(1u, PackedFormat::MaxTiles));
     command.add_flag("--all", args->All, "list the candidates within a stream already listed too");
@@ -219,7 +223,10 @@ TCommandRun DefineScan(CLI::App& command) {
     command.add_option("--to", args->To, "the offset after the last one to try (default: the end)")
         ->type_name("OFFSET")
         ->check(NonEmptyValue());
-    command.add_option("--threads", args->Threads, "scan on N threads (default: one a usable processor)")
+    command
+        .add_option("--threads", args->Threads,
+                    "scan on N threads, 1 to " + std::to_string(MaxScanThreads) +
+                        " (default: one a usable processor)")
         ->type_name("N")
         ->check(CLI::Range(1u, MaxScanThreads));
     CLI::Option* extract =

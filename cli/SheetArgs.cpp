@@ -1,12 +1,15 @@
 #include "SheetArgs.h"
 
 #include <CLI/CLI.hpp>
+#include <string>
 
 #include "CliSupport.h"
 
 void AddSheetOptions(CLI::App& command, TSheetArgs& args, bool writesSheets) {
     if (writesSheets)
-        command.add_option("--columns", args.Columns, "tiles a row of the sheet (default 16)")
+        command
+            .add_option("--columns", args.Columns,
+                        "tiles a row of the sheet, 1 to " + std::to_string(MaxSheetColumns) + " (default 16)")
             ->type_name("N")
             ->check(CLI::Range(1u, MaxSheetColumns).description(""));
     command

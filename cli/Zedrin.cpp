@@ -8,6 +8,8 @@
 #include <exception>
 #include <new>
 
+#include "Completion.h"
+#include "HelpFormat.h"
 #include "Subcommands.h"
 
 namespace {
@@ -15,8 +17,8 @@ namespace {
 constexpr const char* Version = "zedrin 1.2.0.0";
 
 constexpr const char* Description =
-    "Turns the packed tile streams of cartridge-era game images into plain 2-bit planar tiles\n"
-    "(16 bytes a tile) and back.";
+    "Turns the packed tile streams of cartridge-era game images into plain 2-bit planar\n"
+    "tiles (16 bytes a tile) and back.";
 
 constexpr const char* Footer =
     "Run 'zedrin COMMAND --help' for the options of a command.\n"
@@ -65,13 +67,21 @@ int RunParsed(const std::vector<std::string>& args, TCliStreams streams) {
         throw TCliError(ExitUsage, "unknown command '" + args[0] + "'; try 'zedrin --help'");
 
     CLI::App app(Description, "zedrin");
-    app.set_version_flag("--version", Version);
+    // Set before the subcommands are added, which take the help option and the formatter from it.
+    app.formatter(MakeHelpFormatter());
+    app.set_help_flag("-h,--help", "print this help and exit");
+    app.set_version_flag("--version", Version, "print the version and exit");
     app.require_subcommand(1);
     app.footer(Footer);
     std::vector<std::pair<CLI::App*, TCommandRun>> runs;
     for (const TSubcommand& subcommand : Subcommands()) {
-        CLI::App* command = app.add_subcommand(subcommand.Name, subcommand.Summary);
+        CLI::App* command = app.add_subcommand(subcommand.Name, subcommand.Summary)->group("Commands");
         runs.emplace_back(command, subcommand.Define(*command));
+    }
+    // What the package's bash completion is made of at build time; no help lists it.
+    if (args.size() == 1 && args[0] == "--bash-completion") {
+        std::fputs(BashCompletion(app).c_str(), streams.Out);
+        return ExitDone;
     }
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());

@@ -28,10 +28,17 @@ if(WIN32)
 else()
   # What a Debian package carries beside the programs: the manual pages, the changelog and the
   # copyright file, all compressed as Debian's tools do it (gzip -9n, no time stamp), and the
-  # bash completion of zedrin.
+  # bash completion of zedrin, which zedrin writes from its own option table.
   set(ZEDRIN_PACKAGE_DOCS ${CMAKE_BINARY_DIR}/package-docs)
   configure_file(packaging/changelog ${ZEDRIN_PACKAGE_DOCS}/changelog @ONLY)
-  set(ZEDRIN_PACKAGE_DOC_FILES ${ZEDRIN_PACKAGE_DOCS}/zedrin.1.gz ${ZEDRIN_PACKAGE_DOCS}/changelog.gz)
+  set(ZEDRIN_PACKAGE_DOC_FILES ${ZEDRIN_PACKAGE_DOCS}/zedrin.1.gz ${ZEDRIN_PACKAGE_DOCS}/changelog.gz
+                               ${ZEDRIN_PACKAGE_DOCS}/zedrin.bash-completion)
+  add_custom_command(
+    OUTPUT ${ZEDRIN_PACKAGE_DOCS}/zedrin.bash-completion
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+            $<TARGET_FILE:zedrin> --bash-completion > ${ZEDRIN_PACKAGE_DOCS}/zedrin.bash-completion
+    DEPENDS zedrin
+    COMMENT "Making the bash completion of zedrin from its options")
   add_custom_command(
     OUTPUT ${ZEDRIN_PACKAGE_DOCS}/zedrin.1.gz
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
@@ -45,7 +52,8 @@ else()
     DEPENDS ${ZEDRIN_PACKAGE_DOCS}/changelog)
   install(FILES ${ZEDRIN_PACKAGE_DOCS}/zedrin.1.gz DESTINATION share/man/man1)
   install(FILES ${ZEDRIN_PACKAGE_DOCS}/changelog.gz packaging/copyright DESTINATION share/doc/zedrin-codec)
-  install(FILES packaging/zedrin.bash-completion DESTINATION share/bash-completion/completions RENAME zedrin)
+  install(FILES ${ZEDRIN_PACKAGE_DOCS}/zedrin.bash-completion DESTINATION share/bash-completion/completions
+          RENAME zedrin)
   if(ZEDRIN_WINDOW)
     add_custom_command(
       OUTPUT ${ZEDRIN_PACKAGE_DOCS}/zedrin-codec.1.gz
@@ -66,11 +74,16 @@ else()
   set(CPACK_PACKAGE_DESCRIPTION "A window (zedrin-codec) and a command line (zedrin) that turn the packed\n\
 tile streams of cartridge-era game images into plain 2-bit planar tiles and\n\
 back.")
+  # bash-completion is what loads the completion of zedrin when its name is first typed.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)
   if(TARGET zedrin_python)
     # As Debian ships a module for Python: a package of its own, python3-zedrin, beside the
     # programs' package; each gets the dependencies that dpkg-shlibdeps finds for its files.
     set(CPACK_DEB_COMPONENT_INSTALL ON)
     set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME zedrin-codec)
+    # The module's package has no completion to load.
+    unset(CPACK_DEBIAN_PACKAGE_RECOMMENDS)
+    set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_RECOMMENDS bash-completion)
     # A component's package takes its component's description, not the one above.
     set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
     set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-zedrin)

@@ -12,9 +12,12 @@ asRoff() { sed -e 's/\\/\\e/g' -e "s/^\\([.']\\)/\\\\\\&\\1/"; }
 
 {
   echo "[COMMANDS]"
-  for command in decompress compress convert insert info scan diff patch; do
+  # Every command that zedrin --help lists, in its order.
+  for command in $("$zedrin" --help | sed -n '/^Commands:$/,/^$/s/^  \([a-z]\+\) .*/\1/p'); do
     echo ".SS $command"
+    # From the left margin: the help keeps within 80 columns, and so does the page then.
     echo ".nf"
+    echo ".in 0"
     "$zedrin" "$command" --help | asRoff
     echo ".fi"
   done

@@ -55,6 +55,11 @@ deb)
   for library in libc6 libqt6widgets6 libspng0; do
     [[ $depends == *"$library "* ]] || fail "Depends ($depends) lacks $library"
   done
+  [[ $(dpkg-deb -f "$package" Recommends) == *bash-completion* ]] || fail "the .deb does not recommend bash-completion"
+  # The completion it installs, alone in a bash without other helpers.
+  offered=$(bash --norc --noprofile -c '. "$1"; COMP_WORDS=(zedrin compress --layout ""); COMP_CWORD=3; _zedrin
+    echo "${COMPREPLY[*]}"' bash "$out/unpacked/usr/share/bash-completion/completions/zedrin")
+  [ "$offered" = "8x8 8x16" ] || fail "its completion offers '$offered' for compress --layout"
   lint "$package"
   grep -q 'Copyright (c) 2026 ZEDRIN RLE CODEC authors' "$out/unpacked/usr/share/doc/zedrin-codec/copyright" ||
     grep -q 'Copyright: 2026 ZEDRIN RLE CODEC authors' "$out/unpacked/usr/share/doc/zedrin-codec/copyright" ||
