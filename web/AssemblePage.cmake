@@ -1,8 +1,19 @@
-# Puts the style, the page's script and the module's script into zedrin.html.in, making one file.
-# The module's text stays in a script element of its own, so that workers can be started on it
-# from a blob: URL.
+# Puts the style, the scripts and the markup of the page's parts and the module's script into
+# zedrin.html.in, making one file. The module's text stays in a script element of its own, so that
+# workers can be started on it from a blob: URL.
+set(ZEDRIN_STYLE "")
+set(ZEDRIN_SCRIPT "")
+# page.css and page.js are the core; each part adds its markup, style and script in that order.
 file(READ ${SOURCE_DIR}/page.css ZEDRIN_STYLE)
 file(READ ${SOURCE_DIR}/page.js ZEDRIN_SCRIPT)
+foreach(part scan view edit)
+  string(TOUPPER ${part} PART)
+  file(READ ${SOURCE_DIR}/${part}.html ZEDRIN_${PART}_HTML)
+  file(READ ${SOURCE_DIR}/${part}.css style)
+  file(READ ${SOURCE_DIR}/${part}.js script)
+  string(APPEND ZEDRIN_STYLE "${style}")
+  string(APPEND ZEDRIN_SCRIPT "${script}")
+endforeach()
 file(READ ${MODULE} ZEDRIN_MODULE)
 foreach(part ZEDRIN_STYLE ZEDRIN_SCRIPT ZEDRIN_MODULE)
   string(FIND "${${part}}" "</script" closing)
