@@ -20,9 +20,12 @@ const statusLine = document.getElementById("status");
 const greys = [0x000000, 0x555555, 0xaaaaaa, 0xffffff];
 let zedrin = null;
 
-// What the parts share. image: { name, bytes, at } (at: its copy in the module's memory), replaced
-// as a whole when another image is opened or an edit is put back. selected: the decoded stream,
-// { offset, tiles, numbers, report }, or null.
+// What the parts share. image: { name, bytes, at, opened } (at: the copy of bytes in the module's
+// memory; opened: the bytes as the file was opened, before any edit was put back), replaced as a
+// whole when another image is opened or an edit is put back. selected: the stream shown, or null:
+// { name, offset, tiles, stream, report, numbers }: name, the base of its downloads' names; offset,
+// where it lies in the image (null for a stream packed in the page); tiles, its planar tiles;
+// stream, its packed bytes; report, the library's report of it.
 const page = {
   image: null,
   selected: null,
@@ -77,11 +80,12 @@ function download(bytes, name, type = "application/octet-stream") {
   setTimeout(() => URL.revokeObjectURL(link.href), 0);
 }
 
-// Makes bytes the open image, under name, and tells the parts.
-async function setImage(name, bytes) {
+// Makes bytes the open image, under name, and tells the parts. opened: the bytes as the file was
+// opened, when an edit of it is put back.
+async function setImage(name, bytes, opened = bytes) {
   zedrin = zedrin || await loadModule();
   if (page.image) zedrin._free(page.image.at);
-  page.image = { name, bytes, at: toModule(bytes) };
+  page.image = { name, bytes, at: toModule(bytes), opened };
   page.selected = null;
   page.emit("image", page.image);
   page.emit("select", null);

@@ -37,7 +37,9 @@ function select(row) {
     setStatus(resultText());
     return;
   }
-  page.selected = { offset, numbers: resultNumbers(5), report: resultText(), tiles: resultBytes() };
+  const numbers = resultNumbers(5);
+  page.selected = { name: `${image.name}-${hex(offset).slice(1)}`, offset, numbers, report: resultText(),
+                    tiles: resultBytes(), stream: image.bytes.slice(offset, offset + numbers[1]) };
   page.emit("select", page.selected);
 }
 
