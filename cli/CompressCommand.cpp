@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "AsmSource.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
 #include "SheetArgs.h"
@@ -21,8 +22,6 @@ constexpr const char* CompressFooter =
     "is refused. The report gives the stream's length and its number of segments. It goes to\n"
     "standard output, or to standard error when the stream does.";
 
-constexpr std::uint32_t AsmBytesPerLine = 16;
-
 struct TCompressArgs {
     std::string Tiles;
     std::string Output;
@@ -32,18 +31,6 @@ struct TCompressArgs {
     bool Smallest = false;
     bool Asm = false;
 };
-
-// Assembler source that both ca65 and asm6 take: a ';' comment and .byte lines.
-std::string AsmSource(const TBytes& stream, std::uint32_t tileCount) {
-    std::string text =
-        "; packed stream: " + Plural(tileCount, "tile") + ", " + Plural(stream.size(), "byte") + "\n";
-    for (std::size_t i = 0; i < stream.size(); ++i) {
-        text += i % AsmBytesPerLine == 0 ? ".byte " : ",";
-        text += "$" + IntToHex(stream[i], 2);
-        if (i % AsmBytesPerLine == AsmBytesPerLine - 1 || i + 1 == stream.size()) text += "\n";
-    }
-    return text;
-}
 
 int RunCompress(const TCompressArgs& args, TCliStreams streams) {
     const TSheetOptions sheetOptions = SheetOptionsOf(args.SheetArgs);
