@@ -38,14 +38,26 @@ std::string PlaceText(TCellPlace place) {
 
 }  // namespace
 
-TColorGrid GridOfTiles(std::span<const std::uint8_t> planarTiles, std::uint32_t columns, bool tall) {
-    const std::size_t tiles = planarTiles.size() / PackedFormat::TileBytes;
+TSheetSize SheetSizeOf(std::size_t tiles, std::uint32_t columns, bool tall) {
     const std::size_t cellsARow = tall ? 2 * std::size_t{columns} : columns;
     const std::size_t rows = tiles == 0 ? 1 : (tiles + cellsARow - 1) / cellsARow;
+    return {columns * CellSide, static_cast<std::uint32_t>(rows * (tall ? 2 : 1) * CellSide)};
+}
+
+TTilePixel TilePixelAt(std::uint32_t x, std::uint32_t y, std::uint32_t columns, bool tall) {
+    const std::size_t column = x / CellSide;
+    if (!tall) return {std::size_t{y / CellSide} * columns + column, x % CellSide, y % CellSide};
+    const std::size_t pair = std::size_t{y / (2 * CellSide)} * columns + column;
+    return {2 * pair + y / CellSide % 2, x % CellSide, y % CellSide};
+}
+
+TColorGrid GridOfTiles(std::span<const std::uint8_t> planarTiles, std::uint32_t columns, bool tall) {
+    const std::size_t tiles = planarTiles.size() / PackedFormat::TileBytes;
+    const TSheetSize size = SheetSizeOf(tiles, columns, tall);
 
     TColorGrid grid;
-    grid.Width = columns * CellSide;
-    grid.Height = static_cast<std::uint32_t>(rows * (tall ? 2 : 1) * CellSide);
+    grid.Width = size.Width;
+    grid.Height = size.Height;
     grid.Colors.assign(std::size_t{grid.Width} * grid.Height, NoTileColor);
     std::array<std::uint8_t, 64> pixels;
     for (std::size_t tile = 0; tile < tiles; ++tile) {

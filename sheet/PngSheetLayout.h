@@ -28,6 +28,23 @@ struct TColorGrid {
     std::vector<std::uint8_t> Colors;  // row-major, 0-3, or NoTileColor
 };
 
+// The pixels of a sheet of tiles tiles, columns cells a row: as many rows as the tiles need, one
+// at least, as a PNG cannot be empty.
+struct TSheetSize {
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+};
+TSheetSize SheetSizeOf(std::size_t tiles, std::uint32_t columns, bool tall);
+
+// The tile whose place on a sheet of columns cells a row holds the pixel (x, y) of the sheet, and
+// the pixel's column and row in that tile. Tile may be past the last one: a place without a tile.
+struct TTilePixel {
+    std::size_t Tile = 0;
+    std::uint32_t X = 0;
+    std::uint32_t Y = 0;
+};
+TTilePixel TilePixelAt(std::uint32_t x, std::uint32_t y, std::uint32_t columns, bool tall);
+
 // A grid of columns cells a row and as many rows as the tiles need (one at least, as a PNG cannot
 // be empty); the places after the last tile are NoTileColor.
 TColorGrid GridOfTiles(std::span<const std::uint8_t> planarTiles, std::uint32_t columns, bool tall);

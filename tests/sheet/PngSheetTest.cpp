@@ -13,6 +13,7 @@
 #include "PngChunk.h"
 #include "PngFixture.h"
 #include "PngSheet.h"
+#include "PngSheetLayout.h"
 
 namespace {
 
@@ -799,3 +800,37 @@ TEST(PngSheet, RefusesASheetCutSmallerThanItsRecordedCount) {
 }
 
 }  // namespace
+
+// The pixel a pointer is over names the tile and the pixel of it that the written sheet shows there.
+TEST(PngSheet, TellsTheTileAndPixelAtEachPixelOfTheSheet) {
+    const struct {
+        std::size_t Tiles;
+        std::uint32_t Columns;
+        bool Tall;
+    } cases[] = {{20, 16, false}, {7, 3, false}, {9, 2, true}, {1, 1, true}, {33, 5, true}};
+    for (const auto& c : cases) {
+        const TBytes tiles = RandomTiles(c.Tiles, static_cast<unsigned>(c.Tiles));
+        TSheetOptions options;
+        options.Palette = Custom;
+        options.Columns = c.Columns;
+        options.Tall = c.Tall;
+        const TSheetPixels sheet = Decoded(WriteTileSheet(tiles, options));
+        const TSheetSize size = SheetSizeOf(c.Tiles, c.Columns, c.Tall);
+        ASSERT_EQ(sheet.Header.width, size.Width);
+        ASSERT_EQ(sheet.Header.height, size.Height);
+        for (std::uint32_t y = 0; y < size.Height; ++y)
+            for (std::uint32_t x = 0; x < size.Width; ++x) {
+                const TTilePixel at = TilePixelAt(x, y, c.Columns, c.Tall);
+                ASSERT_LT(at.X, 8u);
+                ASSERT_LT(at.Y, 8u);
+                std::uint32_t expected = NoTileColorOf(Custom);
+                if (at.Tile < c.Tiles) {
+                    const std::uint8_t low = tiles[16 * at.Tile + at.Y],
+                                       high = tiles[16 * at.Tile + 8 + at.Y];
+                    expected = Custom[(low >> (7 - at.X) & 1) | (high >> (7 - at.X) & 1) << 1];
+                }
+                ASSERT_EQ(RgbAt(sheet, x, y), expected)
+                    << c.Tiles << " tiles, " << c.Columns << " columns, pixel (" << x << ", " << y << ")";
+            }
+    }
+}
