@@ -39,7 +39,7 @@ function select(row) {
   }
   const numbers = resultNumbers(5);
   page.selected = { name: `${image.name}-${hex(offset).slice(1)}`, offset, numbers, report: resultText(),
-                    tiles: resultBytes(), stream: image.bytes.slice(offset, offset + numbers[1]) };
+                    tiles: resultBytes(), stream: image.bytes.slice(offset, offset + numbers[2]) };
   page.emit("select", page.selected);
 }
 

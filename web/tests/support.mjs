@@ -74,8 +74,9 @@ before(async () => {
 });
 after(async () => { await browser?.close(); });
 
-export async function openPage() {
-  const page = await browser.newPage();
+// context: a browser context of the test's own (to grant it permissions), else a new one.
+export async function openPage(context = browser) {
+  const page = await context.newPage();
   const requests = [];
   page.on("request", (request) => requests.push(request.url()));
   const errors = [];
