@@ -88,6 +88,8 @@
     history.push(image.bytes);
     historyOf = image.opened;
     await replaceImage(newImage, `${report}\n${plural(changed, "byte")} changed`);
+    // The stream put back stays selected where the scan lists it again, for the next edit of it.
+    document.querySelector(`#streams tbody tr[data-offset="${selected.offset}"]`)?.click();
   }
 
   async function undoLast() {

@@ -194,7 +194,7 @@ test("Compress in the page is zedrin compress, with and without Smallest, and re
   const rowBytes = [0x00, 0x00, 0x00, 0xff, 0x0f, 0xf0, 0x3c];
   const planar = join(work, "to-pack.chr");
   writeFileSync(planar, noise(40 * 16 + 5, 7).map((b) => rowBytes[b % rowBytes.length]));
-  const sheet = join(work, "to-pack.png");
+  const sheet = join(work, "to-pack-sheet.png");
   execFileSync(zedrin, ["compress", planar, "-o", join(work, "to-pack-image.bin"), "-q"], { stdio: "ignore" });
   execFileSync(zedrin, ["decompress", join(work, "to-pack-image.bin"), "-o", join(work, "to-pack-out.chr"), "-q",
                         "--png", sheet, "--layout", "8x16"]);
@@ -214,15 +214,16 @@ test("Compress in the page is zedrin compress, with and without Smallest, and re
       await page.evaluate(() => { page.selected = null; });
       await page.getByLabel("Smallest").setChecked(smallest);
       await page.getByLabel("Tiles to pack").setInputFiles(file);
+      // Smallest packs the file chosen before again: wait for this one's stream.
+      const base = basename(file).replace(/\.[^.]*$/, "");
       let got = null;
-      for (let tries = 0; !got && tries < 200; ++tries) {
+      for (let tries = 0; got?.name !== base && tries < 200; ++tries) {
         got = await selected();
-        if (!got) await new Promise((done) => setTimeout(done, 50));
+        if (got?.name !== base) await new Promise((done) => setTimeout(done, 50));
       }
       assert.deepEqual(Buffer.from(got.stream), readFileSync(join(folder, "out.bin")), `${file} ${smallest}`);
       assert.equal(got.report, [packed.out, ...notes].join("\n"));
       assert.equal(got.offset, null);
-      assert.equal(got.name, basename(file).replace(/\.[^.]*$/, ""));
     }
   }
   const folder = folderWith({ "short.chr": readFileSync(empty) });
