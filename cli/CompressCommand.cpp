@@ -40,8 +40,11 @@ int RunCompress(const TCompressArgs& args, TCliStreams streams) {
     // The tile count of a stream has 8 bits.
     const TTilesRead read =
         ReadTiles(input, PackedFormat::MaxTiles, "a packed stream carries at most", sheetOptions);
-    // A stream of no tile is what an empty input from a failed step before would give.
-    if (read.Tiles.empty()) throw TCliError(ExitBadInput, NoWholeTileText(input.Title(), read.Rest));
+    try {
+        CheckSomeWholeTile(read.Tiles.size() + read.Rest, input.Title());
+    } catch (const TNoWholeTileError& refusal) {
+        throw TCliError(ExitBadInput, refusal.what());
+    }
     const auto tileCount = static_cast<std::uint32_t>(read.Tiles.size() / PackedFormat::TileBytes);
     const TPacked packed = PackFresh(read.Tiles, args.Smallest ? TPacking::Smallest : TPacking::Default);
 

@@ -7,6 +7,7 @@
 
 #include "ImageInsert.h"
 #include "InputFile.h"
+#include "OffsetErrors.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
 #include "PatchFiles.h"
@@ -52,12 +53,9 @@ struct TInsertArgs {
 };
 
 std::uint32_t ParseCount(const std::string& text, const char* what, std::uint32_t largest) {
-    std::int32_t value;
-    if (!TryStrToOffset(text, value) || value < 0 || static_cast<std::uint32_t>(value) > largest)
-        throw TCliError(ExitBadInput, std::string("invalid ") + what + " '" + text + "': give 0 to " +
-                                          std::to_string(largest) +
-                                          ", in decimal, or in hexadecimal after $, x or 0x");
-    return static_cast<std::uint32_t>(value);
+    const std::optional<std::uint32_t> value = CountOfText(text, largest);
+    if (!value) throw TCliError(ExitBadInput, InvalidCountText(text, what, largest));
+    return *value;
 }
 
 TInsertOptions OptionsOf(const TInsertArgs& args) {
@@ -172,29 +170,9 @@ int RunInsert(const TInsertArgs& args, TCliStreams streams) {
     if (args.Quiet) return ExitDone;
 
     std::FILE* const report = toStandardOutput ? streams.Err : streams.Out;
-    if (result.Unchanged) {
-        std::fprintf(
-            report, "Nothing to insert: %s gives the %s of the stream at %s already; %s\n",
-            options.Names.New.c_str(), Plural(result.Tiles, "tile").c_str(), Hex(result.Offset).c_str(),
-            args.Output.empty() ? (options.Names.Image + " is left as it was").c_str()
-                                : (targetText + " is " + options.Names.Image + " as it was").c_str());
-    } else {
-        const std::uint64_t rest = result.Room - result.StreamBytes;
-        std::string restText = rest == 0 ? "" : ", " + Plural(rest, "byte") + " after it ";
-        if (rest != 0)
-            restText += options.Fill ? "set to $" + IntToHex(*options.Fill, 2) : "left as they were";
-        std::string form;
-        if (result.DefaultTooLong)
-            form = " in the smallest form (the default one is " + Plural(*result.DefaultTooLong, "byte") +
-                   " too long)";
-        else if (result.Smallest)
-            form = " in the smallest form";
-        std::fprintf(report, "Inserted %s, %s, at %s - %s of %s%s; room %s%s\n",
-                     Plural(result.StreamBytes, "byte").c_str(), Plural(result.Tiles, "tile").c_str(),
-                     Hex(result.Offset).c_str(),
-                     Hex(result.Offset + std::max<std::uint32_t>(result.StreamBytes, 1) - 1).c_str(),
-                     targetText.c_str(), form.c_str(), Plural(result.Room, "byte").c_str(), restText.c_str());
-    }
+    // Without -o the report names the image by its title, as the target's text is the same name.
+    PrintLine(report,
+              InsertReport(result, options, args.Output.empty() ? std::nullopt : std::optional(targetText)));
     // The image has changed by now: a report that cannot be written must not read as if nothing was.
     if (std::fflush(report) != 0 || std::ferror(report))
         throw TCliError(ExitFileError, std::string("cannot write ") +

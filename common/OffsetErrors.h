@@ -14,3 +14,7 @@ std::string OffsetOutsideText(const std::string& text, const std::string& holder
 
 // "--from $5000 lies beyond the end of 'x.nes' (4000 bytes)": what is the bound as the user gave it.
 std::string BeyondEndText(const std::string& what, const std::string& holder, std::uint64_t size);
+
+// "invalid room '12q': give 0 to 2147483647, in decimal, or in hexadecimal after $, x or 0x": what
+// names the count, text is as the user gave it.
+std::string InvalidCountText(const std::string& text, const char* what, std::uint32_t largest);

@@ -69,6 +69,13 @@ bool TryStrToOffset(std::string_view text, std::int32_t& value) {
 
 std::string Hex(std::uint64_t value) { return "$" + IntToHex(value, 6); }
 
+std::optional<std::uint32_t> CountOfText(std::string_view text, std::uint32_t largest) {
+    std::int32_t value;
+    if (!TryStrToOffset(text, value) || value < 0 || static_cast<std::uint32_t>(value) > largest)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
 std::string IntToHex(std::uint64_t value, int minDigits) {
     static constexpr char Digits[] = "0123456789ABCDEF";
     std::string text;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,9 @@
 // the text is no such number or does not fit 32 bits (hexadecimal values from 80000000 on are
 // negative).
 bool TryStrToOffset(std::string_view text, std::int32_t& value);
+
+// A count or a byte typed as an offset is, 0 to largest; none for any other text.
+std::optional<std::uint32_t> CountOfText(std::string_view text, std::uint32_t largest);
 
 // Capital hexadecimal, zero-padded on the left to at least minDigits, never cut.
 std::string IntToHex(std::uint64_t value, int minDigits);

@@ -16,3 +16,9 @@ std::string DecompressReport(std::int32_t offset, std::uint32_t consumed) {
            "Архив находятся в интервале - $" + IntToHex(static_cast<std::uint32_t>(offset), ReportHexDigits) +
            " - $" + IntToHex(static_cast<std::uint64_t>(end), ReportHexDigits);
 }
+
+std::string CompressReport(std::uint64_t streamBytes, std::uint32_t tiles, std::uint32_t segments,
+                           bool checked) {
+    return "Packed stream: " + Plural(streamBytes, "byte") + ", " + Plural(tiles, "tile") + " in " +
+           Plural(segments, "segment") + (checked ? ", checked" : "");
+}

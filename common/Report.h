@@ -6,3 +6,8 @@
 #include <string>
 
 std::string DecompressReport(std::int32_t offset, std::uint32_t consumed);
+
+// The report of a compression: "Packed stream: 312 bytes, 40 tiles in 3 segments", and ", checked"
+// where the stream was decoded again and found to give the tiles back.
+std::string CompressReport(std::uint64_t streamBytes, std::uint32_t tiles, std::uint32_t segments,
+                           bool checked = false);

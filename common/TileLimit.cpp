@@ -19,6 +19,14 @@ std::string NoWholeTileText(const std::string& holder, std::uint64_t rest) {
     return TooManyTilesText(holder, count, 1, "a packed stream carries at least");
 }
 
+void CheckSomeWholeTile(std::uint64_t size, const std::string& holder) {
+    if (size < PackedFormat::TileBytes) throw TNoWholeTileError(NoWholeTileText(holder, size));
+}
+
+std::string LeftOutText(const std::string& holder, std::uint64_t rest) {
+    return holder + " has " + Plural(rest, "byte") + " after its last whole tile, left out of the stream";
+}
+
 std::string NotPngText(const std::string& title, const char* damage, const char* takenAs) {
     return title + " does not begin with the PNG signature" +
            (damage ? std::string(": ") + damage + "; copy it again as a binary file"

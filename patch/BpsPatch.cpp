@@ -28,6 +28,12 @@ std::uint32_t GetLittle(std::span<const std::uint8_t> bytes, std::size_t at) {
            std::uint32_t{bytes[at + 3]} << 24;
 }
 
+// From cursor to to, either way: reckoned in 64 bits, as a difference of std::size_t wraps
+// where it is 32 bits wide (a WebAssembly build) and would read as a long move forward.
+std::int64_t Move(std::size_t cursor, std::size_t to) {
+    return static_cast<std::int64_t>(to) - static_cast<std::int64_t>(cursor);
+}
+
 std::uint64_t SignedMove(std::int64_t move) {
     const std::uint64_t size =
         move < 0 ? 0 - static_cast<std::uint64_t>(move) : static_cast<std::uint64_t>(move);
@@ -90,10 +96,10 @@ public:
             Literal(literalFrom, at);
             WriteBpsNumber(Out, (choice.Length - 1) << 2 | choice.Action);
             if (choice.Action == SourceCopy) {
-                WriteBpsNumber(Out, SignedMove(static_cast<std::int64_t>(choice.From - SourceCursor)));
+                WriteBpsNumber(Out, SignedMove(Move(SourceCursor, choice.From)));
                 SourceCursor = choice.From + choice.Length;
             } else if (choice.Action == TargetCopy) {
-                WriteBpsNumber(Out, SignedMove(static_cast<std::int64_t>(choice.From - TargetCursor)));
+                WriteBpsNumber(Out, SignedMove(Move(TargetCursor, choice.From)));
                 TargetCursor = choice.From + choice.Length;
             }
             for (const std::size_t end = at + choice.Length; at < end; ++at) Passed(at);
@@ -120,8 +126,7 @@ private:
     }
 
     std::size_t CopyCost(std::size_t length, std::size_t from, std::size_t cursor) const {
-        return BpsNumberBytes((length - 1) << 2) +
-               BpsNumberBytes(SignedMove(static_cast<std::int64_t>(from - cursor)));
+        return BpsNumberBytes((length - 1) << 2) + BpsNumberBytes(SignedMove(Move(cursor, from)));
     }
 
     TChoice Best(std::size_t at) {

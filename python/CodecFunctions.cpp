@@ -50,11 +50,13 @@ py::bytes Compress(const py::object& tiles, bool smallest) {
     const TBufferView view(tiles);
     const std::span<const std::uint8_t> bytes = view.Bytes();
     CheckStreamTiles(bytes.size() / PackedFormat::TileBytes, WholeTilesText(bytes.size()));
-    if (bytes.size() < PackedFormat::TileBytes)
-        throw TModuleError(TErrorKind::Error, NoWholeTileText(BufferName, bytes.size()));
+    try {
+        CheckSomeWholeTile(bytes.size(), BufferName);
+    } catch (const TNoWholeTileError& refusal) {
+        throw TModuleError(TErrorKind::Error, refusal.what());
+    }
     if (const std::size_t rest = bytes.size() % PackedFormat::TileBytes; rest != 0) {
-        const std::string note = std::string(BufferName) + " has " + Plural(rest, "byte") +
-                                 " after its last whole tile, left out of the stream";
+        const std::string note = LeftOutText(BufferName, rest);
         if (PyErr_WarnEx(PyExc_UserWarning, note.c_str(), 1) != 0) throw py::error_already_set();
     }
     TRowState rowState = TRowState::Fresh();

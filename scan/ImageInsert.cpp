@@ -187,6 +187,28 @@ TNewStream NewStreamOfTiles(std::span<const std::uint8_t> tiles, const std::stri
     return fresh;
 }
 
+std::string InsertReport(const TInsertResult& result, const TInsertOptions& options,
+                         const std::optional<std::string>& output) {
+    const TInsertNames& names = options.Names;
+    if (result.Unchanged)
+        return "Nothing to insert: " + names.New + " gives the " + Plural(result.Tiles, "tile") +
+               " of the stream at " + Hex(result.Offset) + " already; " +
+               (output ? *output + " is " + names.Image + " as it was" : names.Image + " is left as it was");
+    const std::uint64_t rest = result.Room - result.StreamBytes;
+    std::string restText = rest == 0 ? "" : ", " + Plural(rest, "byte") + " after it ";
+    if (rest != 0) restText += options.Fill ? "set to $" + IntToHex(*options.Fill, 2) : "left as they were";
+    std::string form;
+    if (result.DefaultTooLong)
+        form = " in the smallest form (the default one is " + Plural(*result.DefaultTooLong, "byte") +
+               " too long)";
+    else if (result.Smallest)
+        form = " in the smallest form";
+    return "Inserted " + Plural(result.StreamBytes, "byte") + ", " + Plural(result.Tiles, "tile") + ", at " +
+           Hex(result.Offset) + " - " +
+           Hex(result.Offset + std::max<std::uint32_t>(result.StreamBytes, 1) - 1) + " of " +
+           output.value_or(names.Image) + form + "; room " + Plural(result.Room, "byte") + restText;
+}
+
 void CheckInsertOffset(std::uint64_t imageSize, std::uint64_t offset, const TInsertNames& names) {
     if (offset >= imageSize)
         throw TInsertError(TInsertRefusal::Offset,
@@ -319,9 +341,7 @@ TInsertResult InsertPacked(TBytes&& owned, std::uint64_t offset, const TPackedIn
                             Plural(fresh.Stream.size(), "byte") + "; the rest is left out");
     } else if (packed.Kind == TPackedKind::Tiles) {
         fresh = NewStreamOfTiles(packed.Bytes, names.New);
-        if (fresh.Rest != 0)
-            notes.push_back(names.New + " has " + Plural(fresh.Rest, "byte") +
-                            " after its last whole tile, left out of the stream");
+        if (fresh.Rest != 0) notes.push_back(LeftOutText(names.New, fresh.Rest));
     } else {
         const TDecodedStream old = DecodeFresh(image.subspan(static_cast<std::size_t>(offset)));
         const TBytes tiles = SheetTiles(packed.Bytes, options, old.Tiles, Hex(offset));

@@ -150,6 +150,13 @@ TInsertResult InsertPacked(std::span<const std::uint8_t> image, std::uint64_t of
 TInsertResult InsertPacked(TBytes&& image, std::uint64_t offset, const TPackedInput& packed,
                            const TInsertOptions& options);
 
+// The report of an insert, as every front end gives it: "Inserted 312 bytes, 40 tiles, at $000400 -
+// $000537 of 'game.nes'; room 320 bytes, 8 bytes after it set to $FF", or where nothing changed
+// "Nothing to insert: ... already; 'game.nes' is left as it was". output names where the new image
+// went where that is not the image itself (as "'new.nes'" or "standard output").
+std::string InsertReport(const TInsertResult& result, const TInsertOptions& options,
+                         const std::optional<std::string>& output = std::nullopt);
+
 // Refuses (Offset) an offset at or past the end of an image of imageSize bytes, as InsertStream
 // does, for a caller that would check it before it reads the new stream.
 void CheckInsertOffset(std::uint64_t imageSize, std::uint64_t offset, const TInsertNames& names);

@@ -16,6 +16,13 @@ function loadModule() {
   });
 }
 
+// The one module of the page, loaded by the first part that needs it.
+let moduleLoading = null;
+function moduleReady() {
+  moduleLoading ??= loadModule().then((module) => { zedrin = module; });
+  return moduleLoading;
+}
+
 const statusLine = document.getElementById("status");
 const greys = [0x000000, 0x555555, 0xaaaaaa, 0xffffff];
 let zedrin = null;
@@ -83,7 +90,7 @@ function download(bytes, name, type = "application/octet-stream") {
 // Makes bytes the open image, under name, and tells the parts. opened: the bytes as the file was
 // opened, when an edit of it is put back.
 async function setImage(name, bytes, opened = bytes) {
-  zedrin = zedrin || await loadModule();
+  await moduleReady();
   if (page.image) zedrin._free(page.image.at);
   page.image = { name, bytes, at: toModule(bytes), opened };
   page.selected = null;
