@@ -1,5 +1,7 @@
 #include "Report.h"
 
+#include <cstdio>
+
 #include "OffsetText.h"
 
 namespace {
@@ -15,4 +17,12 @@ std::string DecompressReport(std::int32_t offset, std::uint32_t consumed) {
     return "Размер архива - " + std::to_string(consumed) + " байт" + "\r\n" +
            "Архив находятся в интервале - $" + IntToHex(static_cast<std::uint32_t>(offset), ReportHexDigits) +
            " - $" + IntToHex(static_cast<std::uint64_t>(end), ReportHexDigits);
+}
+
+std::string ScanSummary(std::uint64_t offsets, const std::string& holder, double seconds,
+                        std::uint64_t streams) {
+    char took[32];
+    std::snprintf(took, sizeof took, "%.2f", seconds);
+    return Plural(offsets, "offset") + " of " + holder + " scanned in " + took +
+           " s: " + Plural(streams, "stream") + " found";
 }

@@ -6,3 +6,8 @@
 #include <string>
 
 std::string DecompressReport(std::int32_t offset, std::uint32_t consumed);
+
+// The line that ends a scan: "24972 offsets of 'game.nes' scanned in 0.00 s: 2 streams found";
+// holder names the image.
+std::string ScanSummary(std::uint64_t offsets, const std::string& holder, double seconds,
+                        std::uint64_t streams);
