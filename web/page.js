@@ -25,7 +25,10 @@ let zedrin = null;
 // whole when another image is opened or an edit is put back. selected: the stream shown, or null:
 // { name, offset, tiles, stream, report, numbers }: name, the base of its downloads' names; offset,
 // where it lies in the image (null for a stream packed in the page); tiles, its planar tiles;
-// stream, its packed bytes; report, the library's report of it.
+// stream, its packed bytes: in an image, the bytes it takes there, its exact length as zedrin scan
+// and zedrin info count it (the bits read rounded up to a byte, numbers[2]), none past the image's
+// end; report, the library's report of it; numbers, those of the decode (ZedrinDecode: tiles,
+// bytes consumed, length, bytes past the end, segments, offset).
 const page = {
   image: null,
   selected: null,

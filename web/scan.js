@@ -84,6 +84,7 @@ function startWorker() {
     event.preventDefault();
     showRefusal(`the scan stopped: ${event.message}`);
     scanning = null;
+    streamsTable.removeAttribute("aria-busy");
   };
   scanWorkers.push(entry);
 }
