@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "FileReplace.h"
-#include "OffsetErrors.h"
+#include "OffsetArgument.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
 #include "StandardStreams.h"
@@ -30,21 +30,12 @@ void WriteAll(std::FILE* file, const std::uint8_t* data, std::size_t size, const
 
 }  // namespace
 
-std::string Quoted(const std::string& name) {
-    std::string text = name;
-    text.insert(text.begin(), '\'');
-    text.push_back('\'');
-    return text;
-}
-
 std::int32_t ParseOffsetArgument(const std::string& text) {
-    std::int32_t offset;
-    if (!TryStrToOffset(text, offset))
-        throw TCliError(ExitBadInput, "invalid offset '" + text +
-                                          "': give it in decimal, or in hexadecimal after $, x or 0x");
-    if (offset >= 0) return offset;
-    if (text.find('-') != std::string::npos) throw TCliError(ExitBadInput, NegativeOffsetText(text));
-    throw TCliError(ExitBadInput, BeyondLargestOffsetText(text));
+    try {
+        return ParseOffsetText(text);
+    } catch (const TOffsetError& error) {
+        throw TCliError(ExitBadInput, error.what());
+    }
 }
 
 std::vector<TOffsetArgument> ParseOffsetArguments(const std::vector<std::string>& texts) {

@@ -12,6 +12,7 @@
 
 #include "Codec.h"
 #include "FileNames.h"
+#include "OffsetArgument.h"
 #include "OffsetText.h"
 
 enum TExitStatus : int {
@@ -35,10 +36,7 @@ struct TCliStreams {
     std::FILE* In = stdin;  // what "-" reads
 };
 
-std::string Quoted(const std::string& name);
-
-// An OFFSET of the command line, as the window reads it; an offset that is no number, or that the
-// reading makes negative, is bad input (1).
+// An OFFSET of the command line (ParseOffsetText); one that it refuses is bad input (1).
 std::int32_t ParseOffsetArgument(const std::string& text);
 
 // One OFFSET of several -s: the offset, or why it cannot be read.

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "InputFile.h"
+#include "OffsetErrors.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
 #include "Report.h"
@@ -149,8 +150,7 @@ int RunDecompress(TDecompressArgs& args, TCliStreams streams) {
             if (!offsets[i].Offset) throw TCliError(ExitBadInput, offsets[i].Fault);
             const auto window = windows.find(*offsets[i].Offset);
             if (window == windows.end())
-                throw TCliError(ExitBadInput, "offset " + offsets[i].Text + " lies outside " + input.Title() +
-                                                  " (" + std::to_string(inputSize) + " bytes)");
+                throw TCliError(ExitBadInput, OffsetOutsideText(offsets[i].Text, input.Title(), inputSize));
             WriteOne(args, input, *offsets[i].Offset, window->second, tileNames, sheetNames, batch, streams);
         } catch (const TCliError& error) {
             // Wrong usage is the same for every offset: the batch ends at once.

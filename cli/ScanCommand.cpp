@@ -11,6 +11,7 @@
 #include "OffsetErrors.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
+#include "Report.h"
 #include "SheetArgs.h"
 #include "StandardStreams.h"
 #include "StreamScanner.h"
@@ -194,9 +195,8 @@ int RunScan(TScanArgs& args, TCliStreams streams) {
     if (!args.Extract.empty()) files = ExtractedFiles(args, found);
 
     PrintList(found, args.Json, streams.Out);
-    std::fprintf(args.Json ? streams.Err : streams.Out, "%s of %s scanned in %.2f s: %s found\n",
-                 Plural(to - from, "offset").c_str(), input.Title().c_str(), took.count(),
-                 Plural(found.size(), "stream").c_str());
+    PrintLine(args.Json ? streams.Err : streams.Out,
+              ScanSummary(to - from, input.Title(), took.count(), found.size()));
     if (!args.Extract.empty()) WriteExtracted(args.Extract, files, streams.Out);
     return ExitDone;
 }

@@ -1,5 +1,7 @@
 #include "Report.h"
 
+#include <cstdio>
+
 #include "OffsetText.h"
 
 namespace {
@@ -21,4 +23,12 @@ std::string CompressReport(std::uint64_t streamBytes, std::uint32_t tiles, std::
                            bool checked) {
     return "Packed stream: " + Plural(streamBytes, "byte") + ", " + Plural(tiles, "tile") + " in " +
            Plural(segments, "segment") + (checked ? ", checked" : "");
+}
+
+std::string ScanSummary(std::uint64_t offsets, const std::string& holder, double seconds,
+                        std::uint64_t streams) {
+    char took[32];
+    std::snprintf(took, sizeof took, "%.2f", seconds);
+    return Plural(offsets, "offset") + " of " + holder + " scanned in " + took +
+           " s: " + Plural(streams, "stream") + " found";
 }

@@ -11,3 +11,8 @@ std::string DecompressReport(std::int32_t offset, std::uint32_t consumed);
 // where the stream was decoded again and found to give the tiles back.
 std::string CompressReport(std::uint64_t streamBytes, std::uint32_t tiles, std::uint32_t segments,
                            bool checked = false);
+
+// The line that ends a scan: "24972 offsets of 'game.nes' scanned in 0.00 s: 2 streams found";
+// holder names the image.
+std::string ScanSummary(std::uint64_t offsets, const std::string& holder, double seconds,
+                        std::uint64_t streams);

@@ -64,8 +64,8 @@ void ShareOut(std::uint64_t count, unsigned threads, const TWork& work) {
 
 }  // namespace
 
-std::vector<TFoundStream> ScanImage(std::span<const std::uint8_t> image, const TScanOptions& options,
-                                    const TScanProgress& progress) {
+std::vector<TFoundStream> ScanCandidates(std::span<const std::uint8_t> image, const TScanOptions& options,
+                                         const TScanProgress& progress) {
     const std::uint64_t to = std::min<std::uint64_t>(options.To, image.size());
     const std::uint64_t from = std::min(options.From, to);
     const std::uint64_t offsets = to - from;
@@ -97,11 +97,18 @@ std::vector<TFoundStream> ScanImage(std::span<const std::uint8_t> image, const T
             InspectStream(image.subspan(stream.Offset), options.MinTiles);
         stream.Chance = ChancePerMiB(stream.Facts.Tiles, stream.Exact);
     });
-
-    return ListCandidates(std::move(candidates), options.All);
+    return candidates;
 }
 
-std::vector<TFoundStream> ListCandidates(std::vector<TFoundStream> candidates, bool all) {
+std::vector<TFoundStream> ScanImage(std::span<const std::uint8_t> image, const TScanOptions& options,
+                                    const TScanProgress& progress) {
+    return ListStreams(ScanCandidates(image, options, progress), options.All);
+}
+
+std::vector<TFoundStream> ListStreams(std::vector<TFoundStream> candidates, bool all) {
+    // Parts of an image scanned apart come back in whatever order their scans end.
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const TFoundStream& a, const TFoundStream& b) { return a.Offset < b.Offset; });
     // A candidate is left out only where it lies wholly within a stream listed before it, one
     // that is exact or that it is not, and that holds more tiles beyond its own than chance bytes
     // would: as many as it holds, or RareChanceTiles(). Chance bytes just before a real stream may

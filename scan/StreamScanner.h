@@ -52,17 +52,26 @@ struct TFoundStream : TInspectedStream {
 // Called on the scanning thread now and then with the offsets checked so far.
 using TScanProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
-// The streams of image whose offsets lie in [From, To), in increasing order of offset. The streams
-// themselves may run on past To. A candidate is left out, unless All, only where it lies wholly
+// Every candidate of image whose offset lies in [From, To), each read whole, tried against the coder
+// and given its Chance, in increasing order of offset; none says what it overlaps, as that hangs on
+// the candidates of the whole image (ListStreams). A part of an image scanned apart gives the
+// candidates of the whole image there, as long as it holds one read window
+// (PackedFormat::ReadWindowBytes) past To, or the image's end: no stream is longer.
+std::vector<TFoundStream> ScanCandidates(std::span<const std::uint8_t> image, const TScanOptions& options,
+                                         const TScanProgress& progress = {});
+
+// Of candidates read whole, in any order (those of the parts of an image scanned apart, say),
+// those that ScanImage lists, in increasing order of offset, with Overlaps set; all: every one,
+// those it would leave out unmarked. A candidate is left out, unless all, only where it lies wholly
 // within a stream listed before it that is exact or that it is not, and that holds at least as
 // many tiles more than it as it holds, or RareChanceTiles() more (ChanceTable.h); any other that
 // begins inside a listed stream says which in Overlaps.
+std::vector<TFoundStream> ListStreams(std::vector<TFoundStream> candidates, bool all);
+
+// The streams of image whose offsets lie in [From, To), in increasing order of offset: the
+// listing of its candidates. The streams themselves may run on past To.
 std::vector<TFoundStream> ScanImage(std::span<const std::uint8_t> image, const TScanOptions& options,
                                     const TScanProgress& progress = {});
-
-// Of candidates read whole and in increasing order of offset, those that ScanImage lists, with
-// Overlaps set; all: every one, those it would leave out unmarked.
-std::vector<TFoundStream> ListCandidates(std::vector<TFoundStream> candidates, bool all);
 
 // Reads the stream that begins at data[0] whole, whatever rule it breaks, and tries its tiles
 // against the default planner.

@@ -20,16 +20,18 @@
 
   function refuse(text) { alertBox.textContent = text; }
 
-  // The streams of an image, six numbers each as the binding gives them, by offset.
-  function streamsOf(bytes) {
-    return withBytes(bytes, (at) => {
-      const count = zedrin._ZedrinScan(at, bytes.length, 4, 0, 0, bytes.length);
-      const numbers = count > 0 ? resultNumbers(count * 6) : [];
-      const streams = new Map();
-      for (let i = 0; i < Math.max(0, count); ++i) streams.set(numbers[i * 6], numbers.slice(i * 6, i * 6 + 6));
-      return streams;
-    });
+  // The streams a scan listed, six numbers each as the binding gives them, by offset.
+  function streamsOf(listed) {
+    return new Map((listed ?? []).map((s) => [s.offset, [s.offset, s.tiles, s.length, s.segments, s.exact, s.overlaps]]));
   }
+
+  // The end of the next scan, which setImage starts.
+  let scanWaiter = null;
+  page.on("streams", (listed) => {
+    const waiter = scanWaiter;
+    scanWaiter = null;
+    waiter?.(listed);
+  });
 
   function plural(count, noun) { return `${count} ${noun}${count === 1 ? "" : "s"}`; }
   function described(stream) { return `${plural(stream[1], "tile")}, ${plural(stream[2], "byte")}`; }
@@ -48,10 +50,11 @@
   }
 
   async function replaceImage(bytes, said) {
-    const before = streamsOf(page.image.bytes);
+    const before = streamsOf(page.streams);
     const { name, opened } = page.image;
+    const scanned = new Promise((resolve) => { scanWaiter = resolve; });
     await setImage(name, bytes, opened);
-    const listed = streamChanges(before, streamsOf(bytes));
+    const listed = streamChanges(before, streamsOf(await scanned));
     changes.textContent = [said, ...(listed.length ? ["Streams changed:", ...listed] : [])].join("\n");
   }
 

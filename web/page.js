@@ -32,12 +32,19 @@ let zedrin = null;
 // whole when another image is opened or an edit is put back. selected: the stream shown, or null:
 // { name, offset, tiles, stream, report, numbers }: name, the base of its downloads' names; offset,
 // where it lies in the image (null for a stream packed in the page); tiles, its planar tiles;
-// stream, its packed bytes; report, the library's report of it.
+// stream, its packed bytes: in an image, the bytes it takes there, its exact length as zedrin scan
+// and zedrin info count it (the bits read rounded up to a byte, numbers[2]), none past the image's
+// end; report, the library's report of it; numbers, those of the decode (ZedrinDecode: tiles,
+// bytes consumed, length, bytes past the end, segments, offset).
 const page = {
   image: null,
   selected: null,
   listeners: new Map(),
-  // event: "image" (a new page.image; the scan runs again), "select" (page.selected changed).
+  // streams: what the last scan listed ({ offset, tiles, length, segments, exact, overlaps }), or
+  // null where it was refused.
+  streams: null,
+  // event: "image" (a new page.image; the scan runs again), "streams" (a scan ended, page.streams
+  // set), "select" (page.selected changed).
   on(event, listener) {
     if (!this.listeners.has(event)) this.listeners.set(event, []);
     this.listeners.get(event).push(listener);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 #include "ChanceTable.h"
 #include "StreamFixtures.h"
@@ -32,7 +33,7 @@ std::vector<TListed> Listed(const std::vector<TFoundStream>& streams) {
     return listed;
 }
 
-TEST(ListCandidates, LeavesOutOnlyWhatLiesWithinAListedStreamThatExplainsIt) {
+TEST(ListStreams, LeavesOutOnlyWhatLiesWithinAListedStreamThatExplainsIt) {
     const std::uint32_t rare = RareChanceTiles();
     const struct {
         const char* Name;
@@ -81,9 +82,9 @@ TEST(ListCandidates, LeavesOutOnlyWhatLiesWithinAListedStreamThatExplainsIt) {
          {{0, {}}, {10, 0}, {150, 10}}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Listed(ListCandidates(c.Candidates, false)), c.Listed) << c.Name;
+        EXPECT_EQ(Listed(ListStreams(c.Candidates, false)), c.Listed) << c.Name;
         // --all adds the others, unmarked, and marks those listed as the plain listing does.
-        const std::vector<TListed> all = Listed(ListCandidates(c.Candidates, true));
+        const std::vector<TListed> all = Listed(ListStreams(c.Candidates, true));
         ASSERT_EQ(all.size(), c.Candidates.size()) << c.Name;
         for (const TListed& stream : all) {
             const auto listed = std::find_if(c.Listed.begin(), c.Listed.end(),
@@ -188,6 +189,51 @@ TEST(ScanImage, ListsWhatThePlainReadingListsAndEveryPlacedStream) {
         }
     }
     EXPECT_GT(overlapping, 0u) << "no image holds a listed stream that overlaps another";
+}
+
+// What a stream listed says, every field of it.
+auto Described(const TFoundStream& s) {
+    return std::tuple(s.Offset, s.Facts.Tiles, s.Facts.Length, s.Facts.Segments, s.Facts.PastEnd, s.Tiles,
+                      s.Exact, s.Overlaps, s.Chance);
+}
+
+// The page scans an image in parts, each on a copy of the image from the part's first offset to one
+// read window past its last, and joins what they give: the join is the whole image's listing, with
+// borders inside streams, between overlapping candidates and at a candidate's first byte.
+TEST(ListStreams, JoinsThePartsOfAnImageScannedApartIntoTheWholeScan) {
+    const TPlacedImage placed = PlacedImage(RandomBytes(1 << 15, 76), 0, 40, 77);
+    const std::uint64_t size = placed.Image.size();
+    std::vector<std::uint64_t> borders = {0, 1, 1};  // a part of one offset and an empty one
+    for (std::size_t k = 1; k < placed.Placed.size(); k += 25)
+        for (const std::uint64_t at : {placed.Placed[k], placed.Placed[k] + 1, placed.Placed[k] + 9})
+            if (at > borders.back() && at < size) borders.push_back(at);
+    borders.push_back(size);
+    for (const std::uint32_t minTiles : {DefaultMinTiles, 1u}) {
+        const std::vector<TFoundStream> whole = ScanImage(placed.Image, {.MinTiles = minTiles, .Threads = 2});
+        std::vector<TFoundStream> parts;
+        for (std::size_t k = borders.size() - 1; k-- > 0;) {  // the last part first
+            const std::uint64_t from = borders[k], to = borders[k + 1];
+            const std::uint64_t end = std::min<std::uint64_t>(size, to + PackedFormat::ReadWindowBytes);
+            const std::span<const std::uint8_t> part = std::span(placed.Image).subspan(from, end - from);
+            for (TFoundStream& candidate :
+                 ScanCandidates(part, {.MinTiles = minTiles, .To = to - from, .Threads = 1})) {
+                candidate.Offset += from;
+                parts.push_back(std::move(candidate));
+            }
+        }
+        for (const bool all : {false, true}) {
+            const std::vector<TFoundStream> wanted =
+                all ? ScanImage(placed.Image, {.MinTiles = minTiles, .All = true}) : whole;
+            const std::vector<TFoundStream> joined = ListStreams(parts, all);
+            ASSERT_EQ(joined.size(), wanted.size()) << "least " << minTiles << ", all " << all;
+            for (std::size_t i = 0; i < joined.size(); ++i)
+                EXPECT_EQ(Described(joined[i]), Described(wanted[i])) << "at " << wanted[i].Offset;
+            EXPECT_TRUE(std::any_of(joined.begin(), joined.end(), [](const TFoundStream& s) {
+                return s.Overlaps;
+            })) << "no listed stream overlaps another";
+        }
+        EXPECT_LT(whole.size(), parts.size()) << "no candidate was left out";
+    }
 }
 
 TEST(ChanceTable, FallsWithTheTileCountAndEndsWhereTheMeasurementMetNone) {

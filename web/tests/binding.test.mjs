@@ -30,7 +30,7 @@ test("the module's sheet and packed streams are the command line's bytes", async
 
   const { page, errors } = await openPage();
   await page.getByLabel("Game image").setInputFiles(imageFile);
-  await page.getByRole("status").filter({ hasText: /streams?$/ }).waitFor();
+  await page.getByRole("status").filter({ hasText: /streams? found$/ }).waitFor();
   const got = await page.evaluate((planar) => {
     const at = toModule(new Uint8Array(planar));
     const palette = zedrin._malloc(16);

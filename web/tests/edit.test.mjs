@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { basename, join, resolve } from "node:path";
-import { noise, openPage, pageFile, placedStreams, tiles, work, zedrin } from "./support.mjs";
+import { noise, openPage, pageFile, placedStreams, scanned, tiles, work, zedrin } from "./support.mjs";
 
 const screenshots = resolve(pageFile, "..");
 const magick = ["magick", "convert-im6.q16", "convert-im6"].find(
@@ -57,7 +57,7 @@ async function downloaded(page, button) {
 }
 
 async function selectStream(page, offset) {
-  await page.getByRole("status").filter({ hasText: /streams?$/ }).waitFor();
+  await page.getByRole("status").filter({ hasText: scanned }).waitFor();
   await page.getByRole("table", { name: "Streams" }).locator("tbody tr", { hasText: offset }).first().click();
 }
 

@@ -54,11 +54,15 @@ export function placedStreams() {
   return file;
 }
 
+// What the status line says once a scan has ended: zedrin scan's summary.
+export const scanned = /streams? found$/;
+
 export function hex(value) { return "$" + value.toString(16).toUpperCase().padStart(6, "0"); }
 
-// The rows of the table as the command line's list gives them.
-export function expectedRows(imageFile) {
-  const listed = JSON.parse(execFileSync(zedrin, ["scan", imageFile, "--json"], { stdio: ["ignore", "pipe", "ignore"] }));
+// The rows of the table as the command line's list gives them; options: more of zedrin scan's.
+export function expectedRows(imageFile, options = []) {
+  const listed = JSON.parse(execFileSync(zedrin, ["scan", imageFile, "--json", ...options],
+                                         { stdio: ["ignore", "pipe", "ignore"] }));
   return listed.map((s) => [hex(s.offset), String(s.tiles), String(s.length), String(s.segments),
                             s.exact ? "exact" : "differs",
                             s.overlaps === undefined ? "" : "overlaps the stream at " + hex(s.overlaps)]);

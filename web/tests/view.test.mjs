@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { basename, join, resolve } from "node:path";
-import { browser, noise, openPage, packed, pageFile, tiles, work, zedrin } from "./support.mjs";
+import { browser, noise, openPage, packed, pageFile, scanned, tiles, work, zedrin } from "./support.mjs";
 
 const shots = resolve(pageFile, "..");
 const shot = (page, state) => page.screenshot({ path: join(shots, `page-view-${state}.png`), fullPage: true });
@@ -39,7 +39,7 @@ async function openImage(context) {
   const imageFile = image();
   const opened = await openPage(context);
   await opened.page.getByLabel("Game image").setInputFiles(imageFile);
-  await opened.page.getByRole("status").filter({ hasText: /streams?$/ }).waitFor();
+  await opened.page.getByRole("status").filter({ hasText: scanned }).waitFor();
   return { imageFile, ...opened };
 }
 
