@@ -2,7 +2,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "FreshCoding.h"
 #include "OffsetText.h"
+#include "OutputFile.h"
+#include "OutputRefusals.h"
 #include "PackedFormat.h"
 #include "SheetArgs.h"
 #include "Subcommands.h"

@@ -3,7 +3,11 @@
 #include <cctype>
 #include <memory>
 
+#include "OffsetText.h"
+#include "OutputFile.h"
+#include "OutputRefusals.h"
 #include "PackedFormat.h"
+#include "Quoting.h"
 #include "SheetArgs.h"
 #include "Subcommands.h"
 #include "TileSource.h"

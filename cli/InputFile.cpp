@@ -8,9 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "CliSupport.h"
+#include "ExitStatus.h"
 #include "FileNames.h"
+#include "FreshCoding.h"
 #include "PackedFormat.h"
+#include "Quoting.h"
 #include "StandardStreams.h"
 
 namespace fs = std::filesystem;

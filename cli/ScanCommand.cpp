@@ -7,10 +7,15 @@
 #include <string>
 
 #include "ChanceTable.h"
+#include "FileNames.h"
 #include "InputFile.h"
+#include "OffsetArguments.h"
 #include "OffsetErrors.h"
 #include "OffsetText.h"
+#include "OutputFile.h"
+#include "OutputRefusals.h"
 #include "PackedFormat.h"
+#include "Quoting.h"
 #include "SheetArgs.h"
 #include "StandardStreams.h"
 #include "StreamScanner.h"

@@ -4,5 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 std::string DecompressReport(std::int32_t offset, std::uint32_t consumed);
+
+// The same two lines joined by lineBreak instead, with no line end after the second: the report of
+// the command line and the module ("\n"), or of a listing that indents the second line.
+std::string DecompressReport(std::int32_t offset, std::uint32_t consumed, std::string_view lineBreak);

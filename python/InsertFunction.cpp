@@ -6,6 +6,7 @@
 #include "Bindings.h"
 #include "BufferView.h"
 #include "ImageInsert.h"
+#include "ModuleArguments.h"
 #include "ModuleErrors.h"
 #include "OffsetErrors.h"
 #include "OffsetText.h"

@@ -4,6 +4,7 @@
 
 #include "Bindings.h"
 #include "BufferView.h"
+#include "ModuleArguments.h"
 #include "ModuleErrors.h"
 #include "OffsetErrors.h"
 #include "OffsetText.h"
@@ -38,7 +39,7 @@ std::uint64_t RangeEnd(const TIntArgument& value, const char* name, std::uint64_
 std::vector<TFoundStream> Scan(const py::object& data, const py::object& minTilesGiven, bool all,
                                const py::object& startGiven, const py::object& stopGiven,
                                const py::object& threadsGiven) {
-    const std::uint32_t minTiles = CheckedMinTiles(IntArgument(minTilesGiven));
+    const std::uint32_t minTiles = CheckedMinTiles(minTilesGiven);
     const TIntArgument start = IntArgument(startGiven);
     const std::optional<TIntArgument> stop = OptionalIntArgument(stopGiven);
     const std::optional<TIntArgument> threads = OptionalIntArgument(threadsGiven);

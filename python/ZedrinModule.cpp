@@ -7,8 +7,6 @@
 
 #include "Bindings.h"
 #include "ModuleErrors.h"
-#include "OffsetErrors.h"
-#include "OffsetText.h"
 
 namespace py = pybind11;
 
@@ -68,46 +66,6 @@ void PublishAsBuiltins(py::module_& module) {
 }
 
 }  // namespace
-
-std::string TIntArgument::Decimal() const {
-    return py::str(static_cast<py::handle>(Number)).cast<std::string>();
-}
-
-std::string TIntArgument::HexText() const {
-    return "$" + py::str("{:06X}").format(Number).cast<std::string>();
-}
-
-TIntArgument IntArgument(py::handle object) {
-    const auto number = py::reinterpret_steal<py::int_>(PyNumber_Index(object.ptr()));
-    if (!number) throw py::error_already_set();
-    int overflow = 0;
-    const long long value = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
-    if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
-    return {overflow > 0 ? INT64_MAX : overflow < 0 ? INT64_MIN : static_cast<std::int64_t>(value), number};
-}
-
-std::optional<TIntArgument> OptionalIntArgument(const py::object& object) {
-    if (object.is_none()) return std::nullopt;
-    return IntArgument(object);
-}
-
-std::int32_t CheckedOffsetValue(const TIntArgument& offset) {
-    if (offset.Value < 0) throw TModuleError(TErrorKind::OffsetError, NegativeOffsetText(offset.Decimal()));
-    if (offset.Value > INT32_MAX)
-        throw TModuleError(TErrorKind::OffsetError, BeyondLargestOffsetText(offset.HexText()));
-    return static_cast<std::int32_t>(offset.Value);
-}
-
-std::int32_t CheckedOffset(const TIntArgument& offset, std::uint64_t size) {
-    const std::int32_t at = CheckedOffsetValue(offset);
-    if (static_cast<std::uint64_t>(at) >= size)
-        throw TModuleError(TErrorKind::OffsetError, OffsetOutsideText(offset.HexText(), BufferName, size));
-    return at;
-}
-
-py::bytes BytesOf(std::span<const std::uint8_t> bytes) {
-    return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
 
 PYBIND11_MODULE(zedrin, module) {
     module.doc() =

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Codec.h"
+#include "OffsetErrors.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
 #include "RowState.h"
@@ -189,9 +190,9 @@ TNewStream NewStreamOfTiles(std::span<const std::uint8_t> tiles, const std::stri
 
 void CheckInsertOffset(std::uint64_t imageSize, std::uint64_t offset, const TInsertNames& names) {
     if (offset >= imageSize)
-        throw TInsertError(TInsertRefusal::Offset,
-                           "offset " + (names.Offset.empty() ? Hex(offset) : names.Offset) +
-                               " lies outside " + names.Image + " (" + std::to_string(imageSize) + " bytes)");
+        throw TInsertError(
+            TInsertRefusal::Offset,
+            OffsetOutsideText(names.Offset.empty() ? Hex(offset) : names.Offset, names.Image, imageSize));
 }
 
 TInsertResult InsertStream(std::span<const std::uint8_t> image, std::uint64_t offset, const TNewStream& fresh,
