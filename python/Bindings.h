@@ -8,3 +8,7 @@ void BindScan(pybind11::module_& module);
 void BindSheets(pybind11::module_& module);
 void BindInsert(pybind11::module_& module);
 void BindPatches(pybind11::module_& module);
+
+// Publishes each function defined by the parts as a built-in function of the module, with the
+// signature its docstring's first lines give; called once every part is bound.
+void PublishAsBuiltins(pybind11::module_& module);
