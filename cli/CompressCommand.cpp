@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "AsmSource.h"
+#include "FreshCoding.h"
 #include "OffsetText.h"
+#include "OutputFile.h"
+#include "OutputRefusals.h"
 #include "PackedFormat.h"
 #include "SheetArgs.h"
 #include "Subcommands.h"

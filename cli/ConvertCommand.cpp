@@ -3,6 +3,10 @@
 #include <cctype>
 #include <memory>
 
+#include "OffsetArgument.h"
+#include "OffsetText.h"
+#include "OutputFile.h"
+#include "OutputRefusals.h"
 #include "PackedFormat.h"
 #include "SheetArgs.h"
 #include "Subcommands.h"

@@ -1,17 +1,22 @@
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 
+#include "FileNames.h"
+#include "FreshCoding.h"
 #include "InputFile.h"
+#include "OffsetArgument.h"
+#include "OffsetArguments.h"
 #include "OffsetErrors.h"
 #include "OffsetText.h"
+#include "OutputFile.h"
+#include "OutputRefusals.h"
 #include "PackedFormat.h"
 #include "Report.h"
 #include "SheetArgs.h"
+#include "StreamsArgs.h"
 #include "Subcommands.h"
 
 namespace {
@@ -30,20 +35,12 @@ constexpr const char* DecompressFooter =
 constexpr const char* OffsetMark = "{offset}";
 
 struct TDecompressArgs {
-    std::string Image;
-    std::vector<std::string> Offsets;
+    TStreamsArgs Streams;
     std::string Output;
     std::string Sheet;
     TSheetArgs SheetArgs;
     bool Quiet = false;
 };
-
-// The report as it goes to a terminal or a notes file: the window's two lines, each ending in a newline.
-std::string ReportLines(std::int32_t offset, std::uint32_t consumed) {
-    std::string text = DecompressReport(offset, consumed);
-    text.replace(text.find("\r\n"), 2, "\n");
-    return text + "\n";
-}
 
 // Where the file of the stream at offset goes: OUT itself for a lone offset, otherwise in the
 // folder OUT or by the pattern OUT.
@@ -92,11 +89,11 @@ void WriteOne(const TDecompressArgs& args, const TInputFile& input, std::int32_t
               const TOutputNames& tileNames, const std::optional<TOutputNames>& sheetNames, bool batch,
               TCliStreams streams) {
     const std::string tilesOut = tileNames.For(offset);
-    RefuseOutputOntoInput(args.Image, tilesOut);
+    RefuseOutputOntoInput(args.Streams.Image, tilesOut);
     std::string sheetOut;
     if (sheetNames) {
         sheetOut = sheetNames->For(offset);
-        RefuseOutputOntoInput(args.Image, sheetOut);
+        RefuseOutputOntoInput(args.Streams.Image, sheetOut);
         if (sheetOut == "-" && tilesOut == "-")
             throw TCliError(ExitUsage, "the tiles and the sheet cannot both go to standard output");
         RefuseOneFileTwice(tilesOut, sheetOut, "the tiles and the sheet");
@@ -104,7 +101,11 @@ void WriteOne(const TDecompressArgs& args, const TInputFile& input, std::int32_t
 
     const TDecodedStream decoded = DecodeFresh(window);
     TBytes sheet;
-    if (sheetNames) sheet = WriteTileSheet(decoded.Tiles, SheetOptionsOf(args.SheetArgs));
+    try {
+        if (sheetNames) sheet = WriteTileSheet(decoded.Tiles, SheetOptionsOf(args.SheetArgs));
+    } catch (const TSheetError& error) {
+        throw TCliError(ExitBadInput, "cannot make the sheet: " + std::string(error.what()));
+    }
     std::vector<TOutputData> outputs = {{tilesOut, decoded.Tiles}};
     if (sheetNames) outputs.push_back({sheetOut, sheet});
     WriteOutputs(outputs, streams.Out);
@@ -117,50 +118,28 @@ void WriteOne(const TDecompressArgs& args, const TInputFile& input, std::int32_t
     }
     if (!args.Quiet) {
         std::FILE* reportStream = tilesOut == "-" || sheetOut == "-" ? streams.Err : streams.Out;
-        std::fputs(ReportLines(offset, decoded.Consumed).c_str(), reportStream);
+        // The window's two lines, each ending in a newline, as a terminal or a notes file takes them.
+        PrintLine(reportStream, DecompressReport(offset, decoded.Consumed, "\n"));
     }
 }
 
 int RunDecompress(TDecompressArgs& args, TCliStreams streams) {
-    const bool batch = args.Offsets.size() > 1;
+    const bool batch = args.Streams.Offsets.size() > 1;
     const TOutputNames tileNames(args.Output, batch, "-o", ".chr");
     std::optional<TOutputNames> sheetNames;
     if (!args.Sheet.empty()) {
         sheetNames.emplace(args.Sheet, batch, "--png", ".png");
         SheetOptionsOf(args.SheetArgs);
     }
-    const std::vector<TOffsetArgument> offsets = ParseOffsetArguments(args.Offsets);
-    std::set<std::int32_t> valid;
-    for (const TOffsetArgument& offset : offsets)
-        if (offset.Offset) valid.insert(*offset.Offset);
-
-    int status = ExitDone;
-    const auto fail = [&](const TCliError& error) {
-        std::fprintf(streams.Err, "zedrin: %s\n", error.what());
-        status = std::max<int>(status, error.Status);
-    };
-
-    TInputFile input(args.Image, streams.In);
-    const std::map<std::int32_t, TBytes> windows = ReadWindows(input, valid);
-    const std::uint64_t inputSize = input.Size().value_or(input.Position());
+    const std::vector<TOffsetArgument> offsets = ParseOffsetArguments(args.Streams.Offsets);
+    TInputFile input(args.Streams.Image, streams.In);
+    const std::map<std::int32_t, TBytes> windows = ReadOffsetWindows(input, offsets);
     tileNames.MakeFolder();
     if (sheetNames) sheetNames->MakeFolder();
-    for (std::size_t i = 0; i < offsets.size(); ++i) {
-        try {
-            if (!offsets[i].Offset) throw TCliError(ExitBadInput, offsets[i].Fault);
-            const auto window = windows.find(*offsets[i].Offset);
-            if (window == windows.end())
-                throw TCliError(ExitBadInput, OffsetOutsideText(offsets[i].Text, input.Title(), inputSize));
-            WriteOne(args, input, *offsets[i].Offset, window->second, tileNames, sheetNames, batch, streams);
-        } catch (const TCliError& error) {
-            // Wrong usage is the same for every offset: the batch ends at once.
-            if (!batch || error.Status == ExitUsage) throw;
-            fail(error);
-        } catch (const TSheetError& error) {
-            fail(TCliError(ExitBadInput, "cannot make the sheet: " + std::string(error.what())));
-        }
-    }
-    return status;
+    return RunEachOffset(offsets, windows, input, streams.Err,
+                         [&](std::int32_t offset, const TBytes& window) {
+                             WriteOne(args, input, offset, window, tileNames, sheetNames, batch, streams);
+                         });
 }
 
 }  // namespace
@@ -168,15 +147,7 @@ int RunDecompress(TDecompressArgs& args, TCliStreams streams) {
 TCommandRun DefineDecompress(CLI::App& command) {
     const auto args = std::make_shared<TDecompressArgs>();
     command.footer(DecompressFooter);
-    command.add_option("IMAGE", args->Image, "the file that holds the streams ('-': standard input)")
-        ->type_name("")
-        ->required();
-    command
-        .add_option("-s,--offset", args->Offsets,
-                    "where a stream begins: decimal, or hexadecimal after $, x or 0x (default $0); "
-                    "give it again for more streams")
-        ->type_name("OFFSET")
-        ->allow_extra_args(false);
+    AddStreamsArgs(command, args->Streams);
     command
         .add_option("-o,--output", args->Output, "the file for the tiles ('-': standard output); not IMAGE")
         ->type_name("OUT")

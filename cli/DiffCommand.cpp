@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
+#include "OutputFile.h"
 #include "PatchFiles.h"
 #include "Subcommands.h"
 
@@ -14,24 +15,18 @@ constexpr const char* DiffFooter =
     "(bytes cut off or added among them) and, for a BPS, both CRC-32s.";
 
 struct TDiffArgs {
-    std::string Original;
-    std::string Changed;
-    std::string Output;
+    TTwoInputsArgs Files{"ORIGINAL", "CHANGED"};
     std::string Format;
     bool Quiet = false;
 };
 
 int RunDiff(const TDiffArgs& args, TCliStreams streams) {
-    const TPatchFormat format = PatchFormatFor(args.Output, args.Format, "--format", "diff");
-    if (args.Original == "-" && args.Changed == "-")
-        throw TCliError(ExitUsage, "ORIGINAL and CHANGED cannot both be standard input");
-    const std::string output = GoesToStandardOutput(args.Output) ? "-" : args.Output;
-    RefuseOutputOntoInput(args.Original, output);
-    RefuseOutputOntoInput(args.Changed, output);
+    const TPatchFormat format = PatchFormatFor(args.Files.Output, args.Format, "--format", "diff");
+    const std::string output = CheckedOutput(args.Files);
 
-    TInputFile originalFile(args.Original, streams.In);
+    TInputFile originalFile(args.Files.First, streams.In);
     const TBytes original = ReadWholeForPatch(originalFile, "diff");
-    TInputFile changedFile(args.Changed, streams.In);
+    TInputFile changedFile(args.Files.Second, streams.In);
     const TBytes changed = ReadWholeForPatch(changedFile, "diff");
     TBytes patch;
     try {
@@ -55,17 +50,8 @@ int RunDiff(const TDiffArgs& args, TCliStreams streams) {
 TCommandRun DefineDiff(CLI::App& command) {
     const auto args = std::make_shared<TDiffArgs>();
     command.footer(DiffFooter);
-    command.add_option("ORIGINAL", args->Original, "the image as it was ('-': standard input)")
-        ->type_name("")
-        ->required();
-    command.add_option("CHANGED", args->Changed, "the image as it is to become ('-': standard input)")
-        ->type_name("")
-        ->required();
-    command
-        .add_option("-o,--output", args->Output,
-                    "the patch to write ('-': standard output); not ORIGINAL or CHANGED")
-        ->type_name("PATCH")
-        ->required();
+    AddTwoInputsArgs(command, args->Files, "the image as it was", "the image as it is to become", "PATCH",
+                     "the patch to write");
     command.add_option("--format", args->Format, "the patch's format, whatever PATCH's ending")
         ->type_name("ips|bps")
         ->check(CLI::IsMember({"ips", "bps"}).description(""));

@@ -1,20 +1,18 @@
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
-#include <set>
 #include <string>
 
 #include "BreakReason.h"
 #include "InputFile.h"
-#include "OffsetErrors.h"
+#include "OffsetArguments.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
 #include "PastEnd.h"
 #include "Report.h"
 #include "StreamRules.h"
 #include "StreamScanner.h"
+#include "StreamsArgs.h"
 #include "Subcommands.h"
 
 namespace {
@@ -29,9 +27,10 @@ constexpr const char* InfoFooter =
     "--json prints one object a line for each offset, with the numbers offset, tiles, segments,\n"
     "length and span, the booleans past_end and exact, rule (0 when every rule holds) and reason.";
 
+constexpr const char* MinTilesOption = "--min-tiles";
+
 struct TInfoArgs {
-    std::string Image;
-    std::vector<std::string> Offsets;
+    TStreamsArgs Streams;
     std::uint32_t MinTiles = DefaultMinTiles;
     bool Json = false;
 };
@@ -50,8 +49,7 @@ TStreamInfo Inspect(std::int32_t offset, std::span<const std::uint8_t> data, std
 
 void PrintText(const TStreamInfo& info, const TInputFile& input, std::uint32_t minTiles, std::FILE* out) {
     const TStreamFacts& facts = info.Facts;
-    std::string report = DecompressReport(info.Offset, facts.Consumed);
-    report.replace(report.find("\r\n"), 2, "\n             ");
+    const std::string report = DecompressReport(info.Offset, facts.Consumed, "\n             ");
     std::fprintf(out, "Stream at %s of %s\n", Hex(static_cast<std::uint32_t>(info.Offset)).c_str(),
                  input.Title().c_str());
     std::fprintf(out, "  tiles      %u\n", facts.Tiles);
@@ -67,7 +65,7 @@ void PrintText(const TStreamInfo& info, const TInputFile& input, std::uint32_t m
         std::fprintf(out, "  rules      keeps every rule; zedrin scan lists it\n");
     else
         std::fprintf(out, "  rules      breaks rule %u: %s\n", facts.Break.Rule,
-                     BreakReason(info.Facts, info.BytesPastEnd, minTiles).c_str());
+                     BreakReason(info.Facts, info.BytesPastEnd, minTiles, MinTilesOption).c_str());
 }
 
 void PrintJson(const TStreamInfo& info, std::uint32_t minTiles, std::FILE* out) {
@@ -80,42 +78,24 @@ void PrintJson(const TStreamInfo& info, std::uint32_t minTiles, std::FILE* out) 
         {"past_end", info.BytesPastEnd != 0},
         {"exact", info.Exact},
         {"rule", info.Facts.Break.Rule},
-        {"reason", BreakReason(info.Facts, info.BytesPastEnd, minTiles)},
+        {"reason", BreakReason(info.Facts, info.BytesPastEnd, minTiles, MinTilesOption)},
     };
     PrintLine(out, object.dump());
 }
 
 int RunInfo(TInfoArgs& args, TCliStreams streams) {
-    const std::vector<TOffsetArgument> offsets = ParseOffsetArguments(args.Offsets);
-    const bool batch = offsets.size() > 1;
-
-    std::set<std::int32_t> valid;
-    for (const TOffsetArgument& offset : offsets)
-        if (offset.Offset) valid.insert(*offset.Offset);
-    TInputFile input(args.Image, streams.In);
+    const std::vector<TOffsetArgument> offsets = ParseOffsetArguments(args.Streams.Offsets);
+    TInputFile input(args.Streams.Image, streams.In);
     // Only the read window of each offset is kept: a stream never reaches further.
-    const std::map<std::int32_t, TBytes> windows = ReadWindows(input, valid);
-    const std::uint64_t inputSize = input.Size().value_or(input.Position());
-
-    int status = ExitDone;
-    for (std::size_t i = 0; i < offsets.size(); ++i) {
-        try {
-            if (!offsets[i].Offset) throw TCliError(ExitBadInput, offsets[i].Fault);
-            const auto window = windows.find(*offsets[i].Offset);
-            if (window == windows.end())
-                throw TCliError(ExitBadInput, OffsetOutsideText(offsets[i].Text, input.Title(), inputSize));
-            const TStreamInfo info = Inspect(*offsets[i].Offset, window->second, args.MinTiles);
-            if (args.Json)
-                PrintJson(info, args.MinTiles, streams.Out);
-            else
-                PrintText(info, input, args.MinTiles, streams.Out);
-        } catch (const TCliError& error) {
-            if (!batch) throw;
-            std::fprintf(streams.Err, "zedrin: %s\n", error.what());
-            status = std::max<int>(status, error.Status);
-        }
-    }
-    return status;
+    const std::map<std::int32_t, TBytes> windows = ReadOffsetWindows(input, offsets);
+    return RunEachOffset(offsets, windows, input, streams.Err,
+                         [&](std::int32_t offset, const TBytes& window) {
+                             const TStreamInfo info = Inspect(offset, window, args.MinTiles);
+                             if (args.Json)
+                                 PrintJson(info, args.MinTiles, streams.Out);
+                             else
+                                 PrintText(info, input, args.MinTiles, streams.Out);
+                         });
 }
 
 }  // namespace
@@ -123,17 +103,9 @@ int RunInfo(TInfoArgs& args, TCliStreams streams) {
 TCommandRun DefineInfo(CLI::App& command) {
     const auto args = std::make_shared<TInfoArgs>();
     command.footer(InfoFooter);
-    command.add_option("IMAGE", args->Image, "the file that holds the streams ('-': standard input)")
-        ->type_name("")
-        ->required();
+    AddStreamsArgs(command, args->Streams);
     command
-        .add_option("-s,--offset", args->Offsets,
-                    "where a stream begins: decimal, or hexadecimal after $, x or 0x (default $0); "
-                    "give it again for more streams")
-        ->type_name("OFFSET")
-        ->allow_extra_args(false);
-    command
-        .add_option("--min-tiles", args->MinTiles,
+        .add_option(MinTilesOption, args->MinTiles,
                     "the fewest tiles that rule 1 takes, 1 to " + std::to_string(PackedFormat::MaxTiles) +
                         ", as zedrin scan --min-tiles (default 4)")
         ->type_name("N")

@@ -8,8 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "CliSupport.h"
+#include "ExitStatus.h"
 #include "FileNames.h"
+#include "FreshCoding.h"
+#include "OffsetArgument.h"
 #include "PackedFormat.h"
 #include "StandardStreams.h"
 

@@ -28,8 +28,6 @@ public:
     // A regular file's size; none for a stream, whose size is known only once it has been read.
     std::optional<std::uint64_t> Size() const { return SizeKnown; }
     bool IsRegular() const { return SizeKnown.has_value(); }
-    // Whether the user gave the file by this name (not "-") and it is a regular one.
-    bool IsNamedRegular() const { return SizeKnown.has_value() && !IsStdIn; }
     // Bytes read or skipped so far: where the next read starts.
     std::uint64_t Position() const { return Pos - Ahead.size(); }
 

@@ -5,10 +5,15 @@
 #include <filesystem>
 #include <memory>
 
+#include "FileNames.h"
 #include "ImageInsert.h"
 #include "InputFile.h"
+#include "OffsetArgument.h"
+#include "OffsetArguments.h"
 #include "OffsetErrors.h"
 #include "OffsetText.h"
+#include "OutputFile.h"
+#include "OutputRefusals.h"
 #include "PackedFormat.h"
 #include "PatchFiles.h"
 #include "SheetArgs.h"
@@ -75,7 +80,6 @@ TInsertOptions OptionsOf(const TInsertArgs& args) {
 
 TInsertResult InsertFrom(const TInsertArgs& args, TBytes&& image, std::uint64_t offset,
                          TInsertOptions& options, TCliStreams streams) {
-    CheckInsertOffset(image.size(), offset, options.Names);
     TInputFile input(args.Packed, streams.In);
     options.Names.New = input.Title();
     TPackedInput packed;

@@ -1,6 +1,9 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
+#include "OffsetArgument.h"
+#include "OffsetText.h"
+#include "OutputFile.h"
 #include "PatchFiles.h"
 #include "Subcommands.h"
 
@@ -13,22 +16,16 @@ constexpr const char* PatchFooter =
     "nothing. The report gives the format and how many bytes of IMAGE changed.";
 
 struct TPatchArgs {
-    std::string Image;
-    std::string Patch;
-    std::string Output;
+    TTwoInputsArgs Files{"IMAGE", "PATCH"};
     bool Quiet = false;
 };
 
 int RunPatch(const TPatchArgs& args, TCliStreams streams) {
-    if (args.Image == "-" && args.Patch == "-")
-        throw TCliError(ExitUsage, "IMAGE and PATCH cannot both be standard input");
-    const std::string output = GoesToStandardOutput(args.Output) ? "-" : args.Output;
-    RefuseOutputOntoInput(args.Image, output);
-    RefuseOutputOntoInput(args.Patch, output);
+    const std::string output = CheckedOutput(args.Files);
 
-    TInputFile imageFile(args.Image, streams.In);
+    TInputFile imageFile(args.Files.First, streams.In);
     const TBytes image = ReadWholeForPatch(imageFile, "patch");
-    TInputFile patchFile(args.Patch, streams.In);
+    TInputFile patchFile(args.Files.Second, streams.In);
     const TBytes patch = ReadWholeForPatch(patchFile, "patch");
     TBytes result;
     try {
@@ -57,17 +54,8 @@ int RunPatch(const TPatchArgs& args, TCliStreams streams) {
 TCommandRun DefinePatch(CLI::App& command) {
     const auto args = std::make_shared<TPatchArgs>();
     command.footer(PatchFooter);
-    command.add_option("IMAGE", args->Image, "the image to patch ('-': standard input)")
-        ->type_name("")
-        ->required();
-    command.add_option("PATCH", args->Patch, "an IPS or BPS patch ('-': standard input)")
-        ->type_name("")
-        ->required();
-    command
-        .add_option("-o,--output", args->Output,
-                    "the patched image ('-': standard output); not IMAGE or PATCH")
-        ->type_name("OUT")
-        ->required();
+    AddTwoInputsArgs(command, args->Files, "the image to patch", "an IPS or BPS patch", "OUT",
+                     "the patched image");
     command.add_flag("-q,--quiet", args->Quiet, "print no report");
     return [args](TCliStreams streams) { return RunPatch(*args, streams); };
 }

@@ -1,7 +1,39 @@
 #include "PatchFiles.h"
 
+#include <CLI/CLI.hpp>
+
 #include "Crc32.h"
+#include "ExitStatus.h"
+#include "OffsetArgument.h"
 #include "OffsetText.h"
+#include "OutputFile.h"
+#include "OutputRefusals.h"
+
+void AddTwoInputsArgs(CLI::App& command, TTwoInputsArgs& args, const char* firstWhat, const char* secondWhat,
+                      const char* outputType, const char* outputWhat) {
+    command.add_option(args.FirstName, args.First, std::string(firstWhat) + " ('-': standard input)")
+        ->type_name("")
+        ->required();
+    command.add_option(args.SecondName, args.Second, std::string(secondWhat) + " ('-': standard input)")
+        ->type_name("")
+        ->required();
+    command
+        .add_option("-o,--output", args.Output,
+                    std::string(outputWhat) + " ('-': standard output); not " + args.FirstName + " or " +
+                        args.SecondName)
+        ->type_name(outputType)
+        ->required();
+}
+
+std::string CheckedOutput(const TTwoInputsArgs& args) {
+    if (args.First == "-" && args.Second == "-")
+        throw TCliError(ExitUsage, std::string(args.FirstName) + " and " + args.SecondName +
+                                       " cannot both be standard input");
+    const std::string output = GoesToStandardOutput(args.Output) ? "-" : args.Output;
+    RefuseOutputOntoInput(args.First, output);
+    RefuseOutputOntoInput(args.Second, output);
+    return output;
+}
 
 TPatchFormat PatchFormatFor(const std::string& patchName, const std::string& formatWord, const char* option,
                             const char* command) {

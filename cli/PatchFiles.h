@@ -4,9 +4,31 @@
 
 #include <string>
 
-#include "CliSupport.h"
 #include "InputFile.h"
 #include "Patch.h"
+
+namespace CLI {
+class App;
+}
+
+// The operands of diff and patch: two inputs, either of them standard input but not both, and an
+// output that is neither.
+struct TTwoInputsArgs {
+    const char* FirstName;  // as help and messages name the operands: "ORIGINAL", "CHANGED"
+    const char* SecondName;
+    std::string First{};
+    std::string Second{};
+    std::string Output{};
+};
+
+// The two operands and -o; firstWhat, secondWhat and outputWhat say what each is ("the image as it
+// was"), outputType names -o's value.
+void AddTwoInputsArgs(CLI::App& command, TTwoInputsArgs& args, const char* firstWhat, const char* secondWhat,
+                      const char* outputType, const char* outputWhat);
+
+// Refuses both inputs on standard input (2) and an output onto either of them (3); the output as
+// WriteOutput takes it.
+std::string CheckedOutput(const TTwoInputsArgs& args);
 
 // The format that --format (formatWord, empty when not given) or else patchName's ending gives;
 // wrong usage where neither does. command names the --help to read.

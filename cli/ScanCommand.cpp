@@ -7,9 +7,14 @@
 #include <string>
 
 #include "ChanceTable.h"
+#include "FileNames.h"
 #include "InputFile.h"
+#include "OffsetArgument.h"
+#include "OffsetArguments.h"
 #include "OffsetErrors.h"
 #include "OffsetText.h"
+#include "OutputFile.h"
+#include "OutputRefusals.h"
 #include "PackedFormat.h"
 #include "Report.h"
 #include "SheetArgs.h"

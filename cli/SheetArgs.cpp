@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
-#include "CliSupport.h"
+#include "ExitStatus.h"
 
 void AddSheetOptions(CLI::App& command, TSheetArgs& args, bool writesSheets) {
     if (writesSheets)

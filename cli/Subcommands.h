@@ -8,7 +8,8 @@
 #include <functional>
 #include <span>
 
-#include "CliSupport.h"
+#include "CommandStreams.h"
+#include "ExitStatus.h"
 
 namespace CLI {
 class App;

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "CliSupport.h"
+#include "ExitStatus.h"
 #include "ImageInsert.h"
+#include "OffsetText.h"
 #include "PackedFormat.h"
 #include "TileLimit.h"
 

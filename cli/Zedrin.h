@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "CliSupport.h"
+#include "CommandStreams.h"
 
 // args: everything after the program's name. Whatever the subcommand printed on streams.Out is
 // flushed before it returns, and standard output that could not take it ends the run with status 3.

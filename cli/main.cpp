@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ExitStatus.h"
 #include "ProgramArguments.h"
 #include "StandardStreams.h"
 #include "Zedrin.h"

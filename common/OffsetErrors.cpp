@@ -2,10 +2,12 @@
 
 #include "OffsetText.h"
 
-std::string NegativeOffsetText(const std::string& text) { return "offset " + text + " is negative"; }
+std::string NegativeOffsetText(const std::string& text, const std::string& what) {
+    return what + " " + text + " is negative";
+}
 
-std::string BeyondLargestOffsetText(const std::string& text) {
-    return "offset " + text + " is beyond the largest offset, $7FFFFFFF";
+std::string BeyondLargestOffsetText(const std::string& text, const std::string& what) {
+    return what + " " + text + " is beyond the largest offset, $7FFFFFFF";
 }
 
 std::string OffsetOutsideText(const std::string& text, const std::string& holder, std::uint64_t size) {

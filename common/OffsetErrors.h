@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <string>
 
-std::string NegativeOffsetText(const std::string& text);
+// what names the bound where it is no offset of a stream ("start").
+std::string NegativeOffsetText(const std::string& text, const std::string& what = "offset");
 
 // Hexadecimal from 80000000 on reads as negative, as the window reads it; no file position is.
-std::string BeyondLargestOffsetText(const std::string& text);
+std::string BeyondLargestOffsetText(const std::string& text, const std::string& what = "offset");
 
 // "offset $5000 lies outside 'x.nes' (4000 bytes)": holder names the data.
 std::string OffsetOutsideText(const std::string& text, const std::string& holder, std::uint64_t size);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 std::string DecompressReport(std::int32_t offset, std::uint32_t consumed);
 
@@ -16,3 +17,7 @@ std::string CompressReport(std::uint64_t streamBytes, std::uint32_t tiles, std::
 // holder names the image.
 std::string ScanSummary(std::uint64_t offsets, const std::string& holder, double seconds,
                         std::uint64_t streams);
+
+// The same two lines joined by lineBreak instead, with no line end after the second: the report of
+// the command line and the module ("\n"), or of a listing that indents the second line.
+std::string DecompressReport(std::int32_t offset, std::uint32_t consumed, std::string_view lineBreak);

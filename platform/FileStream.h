@@ -30,8 +30,6 @@ public:
     // For an output: puts the written bytes in place of the file's old content, then closes.
     void Close();
 
-    const std::string& FullPath() const { return Path; }
-
     // Lets a test change the file on disk between the moment its size is taken and the read.
     static inline std::function<void(const std::string& fullPath)> SizeTakenForTesting;
 

@@ -5,6 +5,7 @@
 #include "BreakReason.h"
 #include "BufferView.h"
 #include "Codec.h"
+#include "ModuleArguments.h"
 #include "ModuleErrors.h"
 #include "OffsetText.h"
 #include "PastEnd.h"
@@ -28,22 +29,23 @@ struct TInfoAt {
     std::uint32_t BytesPastEnd;
     std::uint32_t MinTiles;
 
-    std::string Reason() const { return BreakReason(Info.Facts, BytesPastEnd, MinTiles); }
+    std::string Reason() const { return BreakReason(Info.Facts, BytesPastEnd, MinTiles, "min_tiles="); }
 };
 
-// The report as the command line prints it: the window's two lines, joined by a newline.
-std::string ReportText(std::int32_t offset, std::uint32_t consumed) {
-    std::string text = DecompressReport(offset, consumed);
-    text.replace(text.find("\r\n"), 2, "\n");
-    return text;
+// The data from the offset of a stream on; at is the offset, checked as CheckedOffset checks it.
+std::span<const std::uint8_t> FromOffset(const TBufferView& view, const TIntArgument& offset,
+                                         std::int32_t& at) {
+    at = CheckedOffset(offset, view.Bytes().size());
+    return view.Bytes().subspan(static_cast<std::size_t>(at));
 }
 
 TDecodedAt Decompress(const py::object& data, const py::object& offset) {
     const TIntArgument given = IntArgument(offset);
     const TBufferView view(data);
-    const std::int32_t at = CheckedOffset(given, view.Bytes().size());
+    std::int32_t at;
+    const std::span<const std::uint8_t> from = FromOffset(view, given, at);
     TRowState rowState = TRowState::Fresh();
-    return {at, DecodeStream(view.Bytes().subspan(static_cast<std::size_t>(at)), rowState)};
+    return {at, DecodeStream(from, rowState)};
 }
 
 py::bytes Compress(const py::object& tiles, bool smallest) {
@@ -72,30 +74,16 @@ py::bytes Compress(const py::object& tiles, bool smallest) {
 
 TInfoAt Info(const py::object& data, const py::object& offset, const py::object& minTilesGiven) {
     const TIntArgument given = IntArgument(offset);
-    const std::uint32_t minTiles = CheckedMinTiles(IntArgument(minTilesGiven));
+    const std::uint32_t minTiles = CheckedMinTiles(minTilesGiven);
     const TBufferView view(data);
-    const std::int32_t at = CheckedOffset(given, view.Bytes().size());
-    const std::span<const std::uint8_t> from = view.Bytes().subspan(static_cast<std::size_t>(at));
+    std::int32_t at;
+    const std::span<const std::uint8_t> from = FromOffset(view, given, at);
     TInspectedStream stream = InspectStream(from, minTiles);
     const std::uint32_t pastEnd = BytesPastEnd(from, stream.Facts);
     return {at, std::move(stream), pastEnd, minTiles};
 }
 
 }  // namespace
-
-std::uint32_t CheckedMinTiles(const TIntArgument& minTiles) {
-    if (minTiles.Value < 1 || minTiles.Value > PackedFormat::MaxTiles)
-        throw TModuleError(TErrorKind::Error, "min_tiles is 1 to " + std::to_string(PackedFormat::MaxTiles) +
-                                                  ", not " + minTiles.Decimal());
-    return static_cast<std::uint32_t>(minTiles.Value);
-}
-
-void CheckStreamTiles(std::size_t count, const std::string& countText) {
-    if (count > PackedFormat::MaxTiles)
-        throw TModuleError(TErrorKind::TooManyTiles,
-                           TooManyTilesText(BufferName, countText, PackedFormat::MaxTiles,
-                                            "a packed stream carries at most"));
-}
 
 void BindCodec(py::module_& module) {
     py::class_<TDecodedAt>(module, "DecodedStream",
@@ -123,7 +111,7 @@ void BindCodec(py::module_& module) {
             "bytes_past_end", [](const TDecodedAt& d) { return d.Stream.PastEnd; },
             "How many bytes of length lie beyond the end of the data.")
         .def_property_readonly(
-            "report", [](const TDecodedAt& d) { return ReportText(d.Offset, d.Stream.Consumed); },
+            "report", [](const TDecodedAt& d) { return DecompressReport(d.Offset, d.Stream.Consumed, "\n"); },
             "The two lines of the report, as zedrin decompress prints them, without the last newline.")
         .def("__repr__", [](const TDecodedAt& d) {
             return "<zedrin.DecodedStream at " + Hex(static_cast<std::uint32_t>(d.Offset)) + ": " +
@@ -158,9 +146,11 @@ void BindCodec(py::module_& module) {
             "The first rule of scan() that the stream breaks, 1 to 8; 0 when it keeps every one.")
         .def_property_readonly(
             "reason", [](const TInfoAt& i) { return i.Reason(); },
-            "Why the stream breaks that rule, in words; empty when it keeps every rule.")
+            "Why the stream breaks that rule, in words; empty when it keeps every rule. Where rule 1 is\n"
+            "broken, it names min_tiles=, where zedrin info names --min-tiles.")
         .def_property_readonly(
-            "report", [](const TInfoAt& i) { return ReportText(i.Offset, i.Info.Facts.Consumed); },
+            "report",
+            [](const TInfoAt& i) { return DecompressReport(i.Offset, i.Info.Facts.Consumed, "\n"); },
             "The two lines of the report, as zedrin decompress prints them.")
         .def(
             "as_dict",
@@ -171,7 +161,8 @@ void BindCodec(py::module_& module) {
                                 "past_end"_a = i.BytesPastEnd != 0, "exact"_a = i.Info.Exact,
                                 "rule"_a = facts.Break.Rule, "reason"_a = i.Reason());
             },
-            "The object that zedrin info --json prints for the offset, with the same keys in the same order.")
+            "The object that zedrin info --json prints for the offset, with the same keys in the same order\n"
+            "(its reason naming min_tiles= for --min-tiles).")
         .def("__repr__", [](const TInfoAt& i) {
             return "<zedrin.StreamInfo at " + Hex(static_cast<std::uint32_t>(i.Offset)) + ": " +
                    Plural(i.Info.Facts.Tiles, "tile") + ", " + Plural(i.Info.Facts.Length, "byte") +

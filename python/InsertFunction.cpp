@@ -3,9 +3,12 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+
 #include "Bindings.h"
 #include "BufferView.h"
 #include "ImageInsert.h"
+#include "ModuleArguments.h"
 #include "ModuleErrors.h"
 #include "OffsetErrors.h"
 #include "OffsetText.h"
@@ -89,11 +92,20 @@ py::bytes Insert(const py::object& image, const py::object& offsetGiven, const p
                       : !tiles.is_none() ? TPackedKind::Tiles
                                          : TPackedKind::Sheet;
         packed.Bytes = bytes;
+        // The new image is made in the bytes object that is handed back, so that the image is held
+        // once beside the buffer given, however large it is.
+        const std::span<const std::uint8_t> original = view.Bytes();
+        auto made = py::reinterpret_steal<py::bytes>(
+            PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(original.size())));
+        if (!made) throw py::error_already_set();
+        const std::span<std::uint8_t> newImage(reinterpret_cast<std::uint8_t*>(PyBytes_AS_STRING(made.ptr())),
+                                               original.size());
+        std::copy(original.begin(), original.end(), newImage.begin());
         const TInsertResult result =
-            InsertPacked(view.Bytes(), static_cast<std::uint64_t>(offset), packed, options);
+            InsertPackedInPlace(newImage, static_cast<std::uint64_t>(offset), packed, options);
         for (const std::string& note : result.Notes) Warn(note);
         // With a patch format, the patch from image to the new image instead of the image.
-        return BytesOf(format ? MakePatch(*format, view.Bytes(), result.Image) : result.Image);
+        return format ? BytesOf(MakePatch(*format, original, newImage)) : made;
     } catch (const TInsertError& error) {
         std::string text = error.what();
         // A room beyond 64 bits was checked as the most that they hold; the message gives it as given.

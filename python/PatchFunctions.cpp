@@ -4,17 +4,12 @@
 
 #include "Bindings.h"
 #include "BufferView.h"
+#include "ModuleArguments.h"
 #include "ModuleErrors.h"
 #include "Patch.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
-
-TPatchFormat PatchFormatNamed(const std::string& format) {
-    const std::optional<TPatchFormat> known = PatchFormatOfWord(format);
-    if (!known) throw TModuleError(TErrorKind::Error, "format is 'ips' or 'bps', not '" + format + "'");
-    return *known;
-}
 
 namespace {
 

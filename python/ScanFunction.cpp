@@ -4,6 +4,7 @@
 
 #include "Bindings.h"
 #include "BufferView.h"
+#include "ModuleArguments.h"
 #include "ModuleErrors.h"
 #include "OffsetErrors.h"
 #include "OffsetText.h"
@@ -21,14 +22,13 @@ constexpr std::uint64_t OffsetsEnd = std::uint64_t{INT32_MAX} + 1;
 std::uint64_t RangeEnd(const TIntArgument& value, const char* name, std::uint64_t size,
                        std::uint64_t largest) {
     if (value.Value < 0)
-        throw TModuleError(TErrorKind::OffsetError,
-                           std::string(name) + " " + value.Decimal() + " is negative");
+        throw TModuleError(TErrorKind::OffsetError, NegativeOffsetText(value.Decimal(), name));
     if (static_cast<std::uint64_t>(value.Value) > largest)
-        throw TModuleError(
-            TErrorKind::OffsetError,
-            std::string(name) + " " + value.HexText() +
-                (largest == OffsetsEnd ? " lies beyond $80000000, the end of the largest offset, $7FFFFFFF"
-                                       : " is beyond the largest offset, $7FFFFFFF"));
+        throw TModuleError(TErrorKind::OffsetError,
+                           largest == OffsetsEnd
+                               ? std::string(name) + " " + value.HexText() +
+                                     " lies beyond $80000000, the end of the largest offset, $7FFFFFFF"
+                               : BeyondLargestOffsetText(value.HexText(), name));
     if (static_cast<std::uint64_t>(value.Value) > size)
         throw TModuleError(TErrorKind::OffsetError,
                            BeyondEndText(std::string(name) + " " + value.HexText(), BufferName, size));
@@ -38,7 +38,7 @@ std::uint64_t RangeEnd(const TIntArgument& value, const char* name, std::uint64_
 std::vector<TFoundStream> Scan(const py::object& data, const py::object& minTilesGiven, bool all,
                                const py::object& startGiven, const py::object& stopGiven,
                                const py::object& threadsGiven) {
-    const std::uint32_t minTiles = CheckedMinTiles(IntArgument(minTilesGiven));
+    const std::uint32_t minTiles = CheckedMinTiles(minTilesGiven);
     const TIntArgument start = IntArgument(startGiven);
     const std::optional<TIntArgument> stop = OptionalIntArgument(stopGiven);
     const std::optional<TIntArgument> threads = OptionalIntArgument(threadsGiven);

@@ -4,6 +4,7 @@
 
 #include "Bindings.h"
 #include "BufferView.h"
+#include "ModuleArguments.h"
 #include "ModuleErrors.h"
 #include "PackedFormat.h"
 #include "TileLimit.h"
@@ -12,31 +13,6 @@ namespace py = pybind11;
 using namespace pybind11::literals;
 
 namespace {
-
-std::array<std::uint32_t, 4> PaletteFrom(const py::object& palette) {
-    std::array<std::uint32_t, 4> colors = TSheetOptions{}.Palette;
-    if (palette.is_none()) return colors;
-    if (py::isinstance<py::str>(palette)) {
-        const auto text = palette.cast<std::string>();
-        if (!TryParsePalette(text, colors))
-            throw TModuleError(TErrorKind::SheetError, InvalidPaletteText(text));
-        return colors;
-    }
-    const auto refuse = [&] {
-        return TModuleError(TErrorKind::SheetError,
-                            InvalidPaletteText(py::repr(palette).cast<std::string>()));
-    };
-    if (!py::isinstance<py::sequence>(palette) || py::len(palette) != colors.size()) throw refuse();
-    const auto entries = palette.cast<py::sequence>();
-    for (std::size_t c = 0; c < colors.size(); ++c) {
-        const py::object entry = entries[c];
-        if (!PyIndex_Check(entry.ptr())) throw refuse();
-        const std::int64_t value = IntArgument(entry).Value;
-        if (value < 0 || value > 0xFFFFFF) throw refuse();
-        colors[c] = static_cast<std::uint32_t>(value);
-    }
-    return colors;
-}
 
 py::bytes SheetToPng(const py::object& tiles, const py::object& columnsGiven, const py::object& palette,
                      const std::string& layout) {
@@ -67,19 +43,6 @@ py::bytes SheetFromPng(const py::object& png, const py::object& palette,
 }
 
 }  // namespace
-
-TSheetOptions SheetOptionsFrom(const py::object& palette, const std::optional<std::string>& layout,
-                               unsigned columns) {
-    if (layout && *layout != "8x8" && *layout != "8x16")
-        throw TModuleError(TErrorKind::SheetError, "invalid layout '" + *layout + "': give 8x8 or 8x16");
-    TSheetOptions options;
-    options.Palette = PaletteFrom(palette);
-    options.Columns = columns;
-    // Given, the layout is a choice that a sheet recording another refuses; else the sheet's own.
-    options.Tall = layout == "8x16";
-    options.LayoutGiven = layout.has_value();
-    return options;
-}
 
 void BindSheets(py::module_& module) {
     module.def("sheet_to_png", &SheetToPng, "tiles"_a, "columns"_a = 16, "palette"_a = py::none(),

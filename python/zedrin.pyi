@@ -86,11 +86,13 @@ class StreamInfo:
         """The first rule of scan() that the stream breaks, 1 to 8; 0 when it keeps every one."""
     @property
     def reason(self) -> str:
-        """Why it breaks that rule, in words; empty when it keeps every rule."""
+        """Why it breaks that rule, in words; empty when it keeps every rule. Where rule 1 is
+        broken, it names min_tiles=, where zedrin info names --min-tiles."""
     @property
     def report(self) -> str: ...
     def as_dict(self) -> dict[str, Union[int, bool, str]]:
-        """The object that zedrin info --json prints, with the same keys in the same order."""
+        """The object that zedrin info --json prints, with the same keys in the same order (its
+        reason naming min_tiles= for --min-tiles)."""
 
 class FoundStream:
     """A stream that scan() found: a line of zedrin scan, an object of its --json."""

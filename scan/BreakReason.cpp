@@ -26,14 +26,15 @@ std::string SegmentText(const TRuleBreak& broken) {
 
 }  // namespace
 
-std::string BreakReason(const TStreamFacts& facts, std::uint32_t bytesPastEnd, std::uint32_t minTiles) {
+std::string BreakReason(const TStreamFacts& facts, std::uint32_t bytesPastEnd, std::uint32_t minTiles,
+                        const std::string& minTilesOption) {
     const TRuleBreak& broken = facts.Break;
     switch (broken.Rule) {
         case 0:
             return "";
         case 1:
             return "it holds " + Plural(facts.Tiles, "tile") + ", fewer than the " +
-                   std::to_string(minTiles) + " that the scan asks for (--min-tiles)";
+                   std::to_string(minTiles) + " that the scan asks for (" + minTilesOption + ")";
         case 2:
             return "tile 0 keeps the tables in force instead of opening with a table header";
         case 3:

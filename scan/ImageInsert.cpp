@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Codec.h"
+#include "OffsetErrors.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
 #include "RowState.h"
@@ -211,9 +212,9 @@ std::string InsertReport(const TInsertResult& result, const TInsertOptions& opti
 
 void CheckInsertOffset(std::uint64_t imageSize, std::uint64_t offset, const TInsertNames& names) {
     if (offset >= imageSize)
-        throw TInsertError(TInsertRefusal::Offset,
-                           "offset " + (names.Offset.empty() ? Hex(offset) : names.Offset) +
-                               " lies outside " + names.Image + " (" + std::to_string(imageSize) + " bytes)");
+        throw TInsertError(
+            TInsertRefusal::Offset,
+            OffsetOutsideText(names.Offset.empty() ? Hex(offset) : names.Offset, names.Image, imageSize));
 }
 
 TInsertResult InsertStream(std::span<const std::uint8_t> image, std::uint64_t offset, const TNewStream& fresh,
@@ -223,7 +224,14 @@ TInsertResult InsertStream(std::span<const std::uint8_t> image, std::uint64_t of
 
 TInsertResult InsertStream(TBytes&& owned, std::uint64_t offset, const TNewStream& fresh,
                            const TInsertOptions& options) {
-    const std::span<const std::uint8_t> image(owned);
+    TInsertResult result = InsertStreamInPlace(owned, offset, fresh, options);
+    result.Image = std::move(owned);
+    return result;
+}
+
+TInsertResult InsertStreamInPlace(std::span<std::uint8_t> target, std::uint64_t offset,
+                                  const TNewStream& fresh, const TInsertOptions& options) {
+    const std::span<const std::uint8_t> image(target);
     const TInsertNames& names = options.Names;
     const std::string at = Hex(offset);
     CheckInsertOffset(image.size(), offset, names);
@@ -295,20 +303,17 @@ TInsertResult InsertStream(TBytes&& owned, std::uint64_t offset, const TNewStrea
     if (same && (!options.Fill || std::all_of(after.begin(), after.end(),
                                               [&](std::uint8_t byte) { return byte == *options.Fill; }))) {
         result.Unchanged = true;
-        result.Image = std::move(owned);
         return result;
     }
     RefuseRoomOverStreams(image, offset, old.Length, room, options, at);
     // From here on the image read is the new image: image, a view of it, is not looked at again.
-    result.Image = std::move(owned);
-    const auto place = result.Image.begin() + static_cast<std::ptrdiff_t>(offset);
+    const auto place = target.begin() + static_cast<std::ptrdiff_t>(offset);
     std::copy(stream->begin(), stream->end(), place);
     if (options.Fill)
         std::fill(place + static_cast<std::ptrdiff_t>(stream->size()),
                   place + static_cast<std::ptrdiff_t>(room), *options.Fill);
     // The new image as the decoder will meet it at the offset.
-    const std::span<const std::uint8_t> placedFrom =
-        std::span(result.Image).subspan(static_cast<std::size_t>(offset));
+    const std::span<const std::uint8_t> placedFrom = image.subspan(static_cast<std::size_t>(offset));
     const TDecodedStream placed = DecodeFresh(placedFrom);
     if (placed.Tiles != fresh.Tiles || placed.Length != stream->size() || placed.PastEnd != 0)
         throw TInsertError(TInsertRefusal::Decoding, "the new image would not decode at " + at +
@@ -329,7 +334,14 @@ TInsertResult InsertPacked(std::span<const std::uint8_t> image, std::uint64_t of
 
 TInsertResult InsertPacked(TBytes&& owned, std::uint64_t offset, const TPackedInput& packed,
                            const TInsertOptions& options) {
-    const std::span<const std::uint8_t> image(owned);
+    TInsertResult result = InsertPackedInPlace(owned, offset, packed, options);
+    result.Image = std::move(owned);
+    return result;
+}
+
+TInsertResult InsertPackedInPlace(std::span<std::uint8_t> target, std::uint64_t offset,
+                                  const TPackedInput& packed, const TInsertOptions& options) {
+    const std::span<const std::uint8_t> image(target);
     const TInsertNames& names = options.Names;
     CheckInsertOffset(image.size(), offset, names);
     std::vector<std::string> notes;
@@ -351,7 +363,7 @@ TInsertResult InsertPacked(TBytes&& owned, std::uint64_t offset, const TPackedIn
                                                 "a packed stream carries at most"));
         fresh = NewStreamOfTiles(tiles, names.New);
     }
-    TInsertResult result = InsertStream(std::move(owned), offset, fresh, options);
+    TInsertResult result = InsertStreamInPlace(target, offset, fresh, options);
     result.Notes.insert(result.Notes.begin(), notes.begin(), notes.end());
     return result;
 }

@@ -140,6 +140,10 @@ TInsertResult InsertStream(std::span<const std::uint8_t> image, std::uint64_t of
 // large image is never held twice.
 TInsertResult InsertStream(TBytes&& image, std::uint64_t offset, const TNewStream& fresh,
                            const TInsertOptions& options);
+// The same, for memory the caller owns: the new image is written into image itself and the result's
+// Image is left empty. After a refusal image may hold part of the new image.
+TInsertResult InsertStreamInPlace(std::span<std::uint8_t> image, std::uint64_t offset,
+                                  const TNewStream& fresh, const TInsertOptions& options);
 
 // The image with PACKED in place at offset: PACKED read as its kind says (a sheet that records no
 // layout read in the one that the tiles it replaces show), then as InsertStream. Notes say what
@@ -149,6 +153,9 @@ TInsertResult InsertPacked(std::span<const std::uint8_t> image, std::uint64_t of
 // The same, writing the new image over the one given, so that a large image is never held twice.
 TInsertResult InsertPacked(TBytes&& image, std::uint64_t offset, const TPackedInput& packed,
                            const TInsertOptions& options);
+// The same, into memory the caller owns, as InsertStreamInPlace writes it.
+TInsertResult InsertPackedInPlace(std::span<std::uint8_t> image, std::uint64_t offset,
+                                  const TPackedInput& packed, const TInsertOptions& options);
 
 // The report of an insert, as every front end gives it: "Inserted 312 bytes, 40 tiles, at $000400 -
 // $000537 of 'game.nes'; room 320 bytes, 8 bytes after it set to $FF", or where nothing changed

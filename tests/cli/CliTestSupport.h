@@ -9,9 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "Codec.h"
+#include "OffsetText.h"
+#include "Quoting.h"
 #include "SheetFixtures.h"
 #include "Zedrin.h"
 

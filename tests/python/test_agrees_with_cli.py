@@ -64,6 +64,8 @@ def test_info_gives_the_json_of_the_command_line(image, cli, min_tiles):
     offsets.append(len(data) - 1)
     args = [a for offset in offsets for a in ("-s", offset)]
     lines = cli("info", image, "--json", "--min-tiles", min_tiles, *args).stdout.decode().splitlines()
+    # A reason of rule 1 names the least tile count as each asks for it.
+    lines = [line.replace("(--min-tiles)", "(min_tiles=)") for line in lines]
     mine = [zedrin.info(data, offset, min_tiles=min_tiles) for offset in offsets]
     assert [json.loads(line) for line in lines] == [info.as_dict() for info in mine]
     # The keys in the order the command line prints them, as a script that dumps them would see.

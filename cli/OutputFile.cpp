@@ -1,25 +1,15 @@
-#include "CliSupport.h"
+#include "OutputFile.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <system_error>
 
+#include "FileNames.h"
 #include "FileReplace.h"
 #include "OffsetArgument.h"
-#include "OffsetText.h"
-#include "PackedFormat.h"
 #include "StandardStreams.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-struct TFileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
@@ -30,37 +20,7 @@ void WriteAll(std::FILE* file, const std::uint8_t* data, std::size_t size, const
 
 }  // namespace
 
-std::int32_t ParseOffsetArgument(const std::string& text) {
-    try {
-        return ParseOffsetText(text);
-    } catch (const TOffsetError& error) {
-        throw TCliError(ExitBadInput, error.what());
-    }
-}
-
-std::vector<TOffsetArgument> ParseOffsetArguments(const std::vector<std::string>& texts) {
-    if (texts.empty()) return {{"$0", 0, ""}};
-    std::vector<TOffsetArgument> offsets;
-    for (const std::string& text : texts) {
-        try {
-            offsets.push_back({text, ParseOffsetArgument(text), ""});
-        } catch (const TCliError& error) {
-            if (texts.size() == 1) throw;
-            offsets.push_back({text, std::nullopt, error.what()});
-        }
-    }
-    return offsets;
-}
-
 bool GoesToStandardOutput(const std::string& output) { return output == "-" || IsStandardOutput(output); }
-
-void RefuseOutputOntoInput(const std::string& input, const std::string& output) {
-    if (input == "-" || output == "-") return;
-    std::error_code error;
-    if (fs::equivalent(PathOf(input), PathOf(output), error))
-        throw TCliError(ExitFileError,
-                        "cannot create " + Quoted(output) + ": it is the input file " + Quoted(input));
-}
 
 void WriteOutput(const std::string& output, const std::uint8_t* data, std::size_t size, std::FILE* stdOut) {
     // A name of the very file that standard output is must not open it a second time: the two
@@ -103,33 +63,9 @@ void WriteOutputs(const std::vector<TOutputData>& outputs, std::FILE* stdOut) {
         if (toStandardOutput(output)) WriteOutput("-", output.Data.data(), output.Data.size(), stdOut);
 }
 
-void RefuseOneFileTwice(const std::string& first, const std::string& second, const char* what) {
-    if (first == "-" || second == "-") return;
-    std::error_code error;
-    const bool same = first == second || fs::equivalent(first, second, error) ||
-                      fs::weakly_canonical(fs::absolute(first, error), error) ==
-                          fs::weakly_canonical(fs::absolute(second, error), error);
-    if (same) throw TCliError(ExitUsage, std::string(what) + " cannot both go to " + Quoted(second));
-}
-
 TCliError ReplaceFailure(const std::string& target, const TReplaceError& error) {
     const char* action = error.Stage == TReplaceError::Creating ? "cannot create " : "cannot write ";
     // The input itself was refused before, so the program that holds it is another one.
     const std::string reason = error.HeldOpen ? HeldOpenReason : error.what();
     return TCliError(ExitFileError, action + Quoted(target) + ": " + reason);
-}
-
-void PrintLine(std::FILE* stream, const std::string& text) {
-    std::fputs(text.c_str(), stream);
-    std::fputc('\n', stream);
-}
-
-TDecodedStream DecodeFresh(std::span<const std::uint8_t> bytes) {
-    TRowState rowState = TRowState::Fresh();
-    return DecodeStream(bytes, rowState);
-}
-
-TPacked PackFresh(std::span<const std::uint8_t> tiles, TPacking packing) {
-    TRowState rowState = TRowState::Fresh();
-    return PackTiles(tiles, packing, rowState);
 }
