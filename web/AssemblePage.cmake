@@ -40,6 +40,6 @@ foreach(index RANGE 0 ${lastNotice} 2)
 endforeach()
 # The marks of the page only are replaced, never a mark that a part's own text may hold.
 configure_file(${SOURCE_DIR}/zedrin.html.in ${OUTPUT} @ONLY)
-# The size that the README gives.
+# Its size, the figure the README gives.
 file(SIZE ${OUTPUT} pageBytes)
 message(STATUS "${OUTPUT}: ${pageBytes} bytes")
