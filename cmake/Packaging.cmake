@@ -13,6 +13,16 @@ set(CPACK_STRIP_FILES ON)
 # benchmarks first: the Windows stage packs the release build once its programs are up to date.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
+# zedrin.html, the web page (ZEDRIN_WEB_PAGE), goes into both packages. The page is a build of its
+# own (emscripten), so a package made before it stops, saying what makes it.
+if(ZEDRIN_WEB_PAGE)
+  install(CODE "if(NOT EXISTS \"${ZEDRIN_WEB_PAGE}\")
+    message(FATAL_ERROR \"The packages carry the web page, and ${ZEDRIN_WEB_PAGE} is missing: build it first \"
+                        \"with cmake --preset web && cmake --build --preset web (tools/check-web), or set \"
+                        \"ZEDRIN_WEB_PAGE to another zedrin.html, or to nothing to leave the page out.\")
+  endif()")
+endif()
+
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME zedrin-${PROJECT_VERSION}-win64)
@@ -24,6 +34,9 @@ if(WIN32)
   # libspng is linked into zedrin.exe, and its licence asks for its notice to go with it.
   if(EXISTS ${ZEDRIN_MINGW_DEPS}/libspng-LICENSE)
     install(FILES ${ZEDRIN_MINGW_DEPS}/libspng-LICENSE DESTINATION . RENAME LICENSE-libspng.txt)
+  endif()
+  if(ZEDRIN_WEB_PAGE)
+    install(FILES ${ZEDRIN_WEB_PAGE} DESTINATION bin)
   endif()
 else()
   # What a Debian package carries beside the programs: the manual pages, the changelog and the
@@ -63,6 +76,19 @@ else()
     install(FILES ${ZEDRIN_PACKAGE_DOCS}/zedrin-codec.1.gz DESTINATION share/man/man1)
   endif()
   add_custom_target(zedrin_package_docs ALL DEPENDS ${ZEDRIN_PACKAGE_DOC_FILES})
+  # The page beside the programs' data, and a desktop entry that opens it in the user's browser
+  # (xdg-open, which the package recommends; it is no program of the package's, hence the override).
+  if(ZEDRIN_WEB_PAGE)
+    install(FILES ${ZEDRIN_WEB_PAGE} DESTINATION share/zedrin-codec)
+    # The entry names the page where it is installed, so it is written once the prefix is known.
+    install(CODE "configure_file(\"${PROJECT_SOURCE_DIR}/packaging/zedrin-codec-page.desktop\"
+                                 \"${ZEDRIN_PACKAGE_DOCS}/zedrin-codec-page.desktop\" @ONLY)")
+    install(FILES ${ZEDRIN_PACKAGE_DOCS}/zedrin-codec-page.desktop DESTINATION share/applications)
+    install(FILES packaging/lintian-overrides DESTINATION share/lintian/overrides RENAME zedrin-codec)
+    set(ZEDRIN_DEB_RECOMMENDS "bash-completion, xdg-utils")
+  else()
+    set(ZEDRIN_DEB_RECOMMENDS bash-completion)
+  endif()
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -74,8 +100,9 @@ else()
   set(CPACK_PACKAGE_DESCRIPTION "A window (zedrin-codec) and a command line (zedrin) that turn the packed\n\
 tile streams of cartridge-era game images into plain 2-bit planar tiles and\n\
 back.")
-  # bash-completion is what loads the completion of zedrin when its name is first typed.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)
+  # bash-completion is what loads the completion of zedrin when its name is first typed; xdg-utils
+  # opens the page.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ${ZEDRIN_DEB_RECOMMENDS})
   if(TARGET zedrin_python)
     # As Debian ships a module for Python: a package of its own, python3-zedrin, beside the
     # programs' package; each gets the dependencies that dpkg-shlibdeps finds for its files.
@@ -83,7 +110,7 @@ back.")
     set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME zedrin-codec)
     # The module's package has no completion to load.
     unset(CPACK_DEBIAN_PACKAGE_RECOMMENDS)
-    set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_RECOMMENDS bash-completion)
+    set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_RECOMMENDS ${ZEDRIN_DEB_RECOMMENDS})
     # A component's package takes its component's description, not the one above.
     set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
     set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-zedrin)

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Codec.h"
+#include "OffsetArgument.h"
 #include "OffsetText.h"
-#include "Quoting.h"
 #include "SheetFixtures.h"
 #include "Zedrin.h"
 

@@ -34,6 +34,13 @@ lint() {
   if grep -E '^[EW]: ' "$out/lintian.log"; then fail "lintian finds faults in $(basename "$1")"; fi
 }
 
+# The web page both packages carry: the bytes of the page that the build packs.
+page=$(sed -n 's/^ZEDRIN_WEB_PAGE:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ -n "$page" ] || fail "$build leaves the web page out of its packages (ZEDRIN_WEB_PAGE is empty)"
+same_page() {
+  cmp -s "$page" "$1" || fail "${1#"$out/unpacked/"} is not the page $page"
+}
+
 round_trip() {
   (cd "$out" && "$@" compress tiles.chr -o stream.bin -q && "$@" decompress stream.bin -o back.chr -q) ||
     fail "its zedrin did not run"
@@ -48,14 +55,21 @@ deb)
   for file in usr/bin/zedrin usr/bin/zedrin-codec usr/share/applications/zedrin-codec.desktop \
     usr/share/pixmaps/zedrin-codec.png usr/share/man/man1/zedrin.1.gz usr/share/man/man1/zedrin-codec.1.gz \
     usr/share/doc/zedrin-codec/copyright usr/share/doc/zedrin-codec/changelog.gz \
-    usr/share/bash-completion/completions/zedrin; do
+    usr/share/bash-completion/completions/zedrin usr/share/zedrin-codec/zedrin.html \
+    usr/share/applications/zedrin-codec-page.desktop; do
     [ -e "$out/unpacked/$file" ] || fail "$file is not in the package"
   done
   depends=$(dpkg-deb -f "$package" Depends)
   for library in libc6 libqt6widgets6 libspng0; do
     [[ $depends == *"$library "* ]] || fail "Depends ($depends) lacks $library"
   done
-  [[ $(dpkg-deb -f "$package" Recommends) == *bash-completion* ]] || fail "the .deb does not recommend bash-completion"
+  recommends=$(dpkg-deb -f "$package" Recommends)
+  [[ $recommends == *bash-completion* ]] || fail "the .deb does not recommend bash-completion"
+  # A desktop user finds the page in the menu, which opens it in the browser.
+  same_page "$out/unpacked/usr/share/zedrin-codec/zedrin.html"
+  grep -qx 'Exec=xdg-open /usr/share/zedrin-codec/zedrin.html' "$out/unpacked/usr/share/applications/zedrin-codec-page.desktop" ||
+    fail "the page's desktop entry does not open /usr/share/zedrin-codec/zedrin.html"
+  [[ $recommends == *xdg-utils* ]] || fail "the .deb does not recommend xdg-utils, which opens the page"
   # The completion it installs, alone in a bash without other helpers.
   offered=$(bash --norc --noprofile -c '. "$1"; COMP_WORDS=(zedrin compress --layout ""); COMP_CWORD=3; _zedrin
     echo "${COMPREPLY[*]}"' bash "$out/unpacked/usr/share/bash-completion/completions/zedrin")
@@ -83,9 +97,10 @@ zip)
   [ -n "$package" ] || fail "no zedrin-*-win64.zip in $out"
   (cd "$out/unpacked" && cmake -E tar xf "$package")
   root=$(find "$out/unpacked" -mindepth 1 -maxdepth 1 -type d)
-  for file in bin/zedrin.exe bin/zedrin-codec.exe README.txt LICENSE.txt; do
+  for file in bin/zedrin.exe bin/zedrin-codec.exe bin/zedrin.html README.txt LICENSE.txt; do
     [ -e "$root/$file" ] || fail "$file is not in the package"
   done
+  same_page "$root/bin/zedrin.html"
   # Windows line ends on every line, and the version filled in.
   [ "$(grep -c $'\r$' "$root/README.txt")" = "$(wc -l <"$root/README.txt")" ] || fail "README.txt has lines without CRLF"
   grep -q '@' "$root/README.txt" && fail "README.txt has a setting left unfilled"

@@ -9,7 +9,8 @@ import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
 
-export const root = resolve(import.meta.dirname, "../..");
+// From the module's URL: Debian 12's Node (18) has no import.meta.dirname.
+export const root = resolve(decodeURIComponent(new URL(".", import.meta.url).pathname), "../..");
 export const pageFile = process.env.ZEDRIN_PAGE ?? join(root, "build/web/zedrin.html");
 export const zedrin = process.env.ZEDRIN ?? join(root, "build/release/cli/zedrin");
 export const corpus = process.env.ZEDRIN_CORPUS_DIR ?? join(root, "../shared/corpus");
