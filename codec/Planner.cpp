@@ -20,19 +20,6 @@ void TCODEC::LoadTiles(TBytes& raw, TBytes& packed, std::int32_t size) {
     std::fill(std::begin(SegLen), std::end(SegLen), 1);
 }
 
-void TCODEC::WriteSegments(bool laterSegmentsMayRepeat) {
-    // The first segment starts from a row that no real row equals, since the decoder's previous row
-    // is whatever ran before it; with laterSegmentsMayRepeat every later one from the last row of
-    // the segment before.
-    for (std::uint32_t pos = 0; pos < TileCount; pos += SegLen[pos]) {
-        if (pos > 0 && laterSegmentsMayRepeat)
-            CodeSegmentAfter(pos, SegLen[pos], true);
-        else
-            CodeSegment(pos, SegLen[pos], true);
-    }
-    FlushBits();
-}
-
 // One pricing of the tiles serves the planner and the writer.
 std::uint32_t TCODEC::Compress(TBytes& raw, TBytes& packed, std::int32_t size) {
     LoadTiles(raw, packed, size);
@@ -50,11 +37,6 @@ std::uint32_t TCODEC::CompressSmallest(TBytes& raw, TBytes& packed, std::int32_t
     PlanSmallestSegments(pricer);
     WritePlannedSegments(pricer, true);
     return PackedPos;
-}
-
-std::uint32_t TCODEC::SegmentCost(std::uint32_t i, std::uint32_t j) {
-    return static_cast<std::uint32_t>(
-        CodeSegment(static_cast<std::int32_t>(i), static_cast<std::int32_t>(j - i), false));
 }
 
 namespace {

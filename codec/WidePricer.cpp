@@ -132,8 +132,7 @@ TWidePricer::TWidePricer(const TPixelTile* pixels, std::uint32_t tileCount) : Ti
         std::uint64_t firstRowCounts = 0;
         std::uint64_t anyCounts = 0;  // a nibble not 0 where the tile has the pair
         for (int r = 0; r < 8; ++r) {
-            std::uint64_t row;
-            std::memcpy(&row, pixels[t].data() + 8 * r, 8);
+            const std::uint64_t row = RowWord(pixels[t].data() + 8 * r);
             const bool repeats = row == previousRow;
             // 4 bits a pair for one row, which has seven.
             const std::uint32_t packed = PackedRow(row);

@@ -7,7 +7,6 @@
 #include "Codec.h"
 #include "ModuleErrors.h"
 #include "OffsetText.h"
-#include "PastEnd.h"
 #include "Report.h"
 #include "StreamScanner.h"
 #include "TileLimit.h"
@@ -42,8 +41,7 @@ TDecodedAt Decompress(const py::object& data, const py::object& offset) {
     const TIntArgument given = IntArgument(offset);
     const TBufferView view(data);
     const std::int32_t at = CheckedOffset(given, view.Bytes().size());
-    TRowState rowState = TRowState::Fresh();
-    return {at, DecodeStream(view.Bytes().subspan(static_cast<std::size_t>(at)), rowState)};
+    return {at, DecodeFresh(view.Bytes().subspan(static_cast<std::size_t>(at)))};
 }
 
 py::bytes Compress(const py::object& tiles, bool smallest) {
@@ -57,13 +55,12 @@ py::bytes Compress(const py::object& tiles, bool smallest) {
                                  " after its last whole tile, left out of the stream";
         if (PyErr_WarnEx(PyExc_UserWarning, note.c_str(), 1) != 0) throw py::error_already_set();
     }
-    TRowState rowState = TRowState::Fresh();
     TPacked packed;
     if (smallest) {
         const py::gil_scoped_release released;
-        packed = PackTiles(bytes, TPacking::Smallest, rowState);
+        packed = PackFresh(bytes, TPacking::Smallest);
     } else {
-        packed = PackTiles(bytes, TPacking::Default, rowState);
+        packed = PackFresh(bytes, TPacking::Default);
     }
     return BytesOf(packed.Stream);
 }
@@ -75,7 +72,7 @@ TInfoAt Info(const py::object& data, const py::object& offset, const py::object&
     const std::int32_t at = CheckedOffset(given, view.Bytes().size());
     const std::span<const std::uint8_t> from = view.Bytes().subspan(static_cast<std::size_t>(at));
     TInspectedStream stream = InspectStream(from, minTiles);
-    const std::uint32_t pastEnd = BytesPastEnd(from, stream.Facts);
+    const std::uint32_t pastEnd = DecodeFresh(from).PastEnd;
     return {at, std::move(stream), pastEnd, minTiles};
 }
 

@@ -9,9 +9,7 @@ extern "C" {
 // The packed stream of planar tiles. Numbers: its segments.
 EMSCRIPTEN_KEEPALIVE int ZedrinCompress(const std::uint8_t* tiles, std::uint32_t size, int smallest) {
     try {
-        TRowState rowState = TRowState::Fresh();
-        TPacked packed =
-            PackTiles(Given(tiles, size), smallest != 0 ? TPacking::Smallest : TPacking::Default, rowState);
+        TPacked packed = PackFresh(Given(tiles, size), smallest != 0 ? TPacking::Smallest : TPacking::Default);
         Result = {};
         Result.Numbers = {packed.Segments};
         Result.Bytes = std::move(packed.Stream);

@@ -45,8 +45,7 @@ EMSCRIPTEN_KEEPALIVE int ZedrinDecode(const std::uint8_t* image, std::uint32_t s
                                       const char* holder) {
     try {
         if (offset >= size) throw std::out_of_range(OffsetOutsideText(Hex(offset), holder, size));
-        TRowState rowState = TRowState::Fresh();
-        TDecodedStream decoded = DecodeStream(Given(image, size).subspan(offset), rowState);
+        TDecodedStream decoded = DecodeFresh(Given(image, size).subspan(offset));
         Result = {};
         Result.Numbers = {decoded.TileCount(), decoded.Consumed, decoded.Length, decoded.PastEnd,
                           decoded.Segments};
