@@ -60,6 +60,4 @@ bool PacksBackTo(std::span<const std::uint8_t> tiles, std::span<const std::uint8
     return std::equal(packed.Stream.begin(), packed.Stream.end(), stream.begin(), stream.end());
 }
 
-std::uint32_t SegmentCount(std::span<const std::uint8_t> data) {
-    return DecodeFresh(data).Segments;
-}
+std::uint32_t SegmentCount(std::span<const std::uint8_t> data) { return DecodeFresh(data).Segments; }

@@ -15,7 +15,9 @@ constexpr std::size_t SignatureBytes = 8;
 // The longest damaged signature that PngSignatureDamage tells: line ends made CR LF add four bytes.
 constexpr std::size_t DamagedSignatureBytes = SignatureBytes + 4;
 
-TBytes Packed(std::span<const std::uint8_t> tiles, TPacking packing) { return PackFresh(tiles, packing).Stream; }
+TBytes Packed(std::span<const std::uint8_t> tiles, TPacking packing) {
+    return PackFresh(tiles, packing).Stream;
+}
 
 std::string Tiles(std::uint64_t count) { return Plural(count, "tile"); }
 

@@ -9,7 +9,8 @@ extern "C" {
 // The packed stream of planar tiles. Numbers: its segments.
 EMSCRIPTEN_KEEPALIVE int ZedrinCompress(const std::uint8_t* tiles, std::uint32_t size, int smallest) {
     try {
-        TPacked packed = PackFresh(Given(tiles, size), smallest != 0 ? TPacking::Smallest : TPacking::Default);
+        TPacked packed =
+            PackFresh(Given(tiles, size), smallest != 0 ? TPacking::Smallest : TPacking::Default);
         Result = {};
         Result.Numbers = {packed.Segments};
         Result.Bytes = std::move(packed.Stream);

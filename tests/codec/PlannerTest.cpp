@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "CodecTestSupport.h"
-#include "SegmentCoder.h"
 #include "PackedFormat.h"
 #include "ReferencePlanner.h"
+#include "SegmentCoder.h"
 #include "TileGenerators.h"
 
 namespace {

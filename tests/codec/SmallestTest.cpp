@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "CodecTestSupport.h"
-#include "SegmentCoder.h"
 #include "PackedFormat.h"
+#include "SegmentCoder.h"
 #include "TileGenerators.h"
 
 namespace {
