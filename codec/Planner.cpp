@@ -2,6 +2,7 @@
 
 #include "PackedFormat.h"
 #include "TCODEC.h"
+#include "WideLanes.h"
 #include "WidePricer.h"
 
 void TCODEC::LoadTiles(TBytes& raw, TBytes& packed, std::int32_t size) {
@@ -45,24 +46,29 @@ namespace {
 // to j is the segment of tiles p to j - 1. Nodes are taken in order, so each one's planned cost is
 // final before its edges are followed; a strictly smaller sum replaces the predecessor, so on equal
 // sums the smallest p stays: the longest last segment.
+//
+// A chain weighs at most MaxTileBits a tile, so every sum fits in 16 bits and eight ends are taken
+// at once, as the pricer gives them. The nodes past lastNode hold 0, which no sum is below.
 void PlanChains(const TWidePricer& pricer, std::uint32_t lastNode, bool laterRowsMayRepeat,
                 std::uint32_t* predecessor) {
-    std::uint32_t planned[257];
-    std::uint32_t costs[TWidePricer::CostsRoom];
-    planned[0] = 0;
-    predecessor[0] = 0;
-    std::fill(planned + 1, planned + lastNode + 1, UINT32_MAX);
+    constexpr std::uint32_t Room = TWidePricer::CostsRoom;
+    std::uint16_t planned[Room] = {};
+    std::uint16_t before[Room] = {};  // the predecessor of each node
+    std::uint16_t costs[Room] = {};
+    std::fill(planned + 1, planned + lastNode + 1, UINT16_MAX);
     for (std::uint32_t p = 0; p < lastNode; ++p) {
         pricer.CostsFrom(p, lastNode, laterRowsMayRepeat && p > 0, costs);
-        // Without branches, so that the compiler takes several ends at once.
-        const std::uint32_t from = planned[p];
-        for (std::uint32_t j = p + 1; j <= lastNode; ++j) {
-            const std::uint32_t sum = from + costs[j];
-            const bool shorter = sum < planned[j];
-            planned[j] = shorter ? sum : planned[j];
-            predecessor[j] = shorter ? p : predecessor[j];
+        const TWideLanes plannedP = WideSplat(planned[p]);
+        const TWideLanes node = WideSplat(static_cast<std::uint16_t>(p));
+        for (std::uint32_t j = p + 1; j <= lastNode; j += 8) {
+            const TWideLanes sum = plannedP + WideLoad(costs + j);
+            const TWideLanes was = WideLoad(planned + j);
+            const TWideLanes shorter = WideGreaterMask(was, sum);
+            WideStore(WideSelect(shorter, sum, was), planned + j);
+            WideStore(WideSelect(shorter, node, WideLoad(before + j)), before + j);
         }
     }
+    std::copy(before, before + lastNode + 1, predecessor);
 }
 
 }  // namespace

@@ -93,16 +93,8 @@ inline TWideLanes WideLoad(const std::uint16_t* p) {
     return r;
 }
 
-// The eight lanes as 32-bit numbers, from p on.
-inline void WideStoreWidened(TWideLanes lanes, std::uint32_t* p) {
-#if defined(__GNUC__) && !defined(ZEDRIN_PORTABLE_LANES)
-    using TWidened = std::uint32_t __attribute__((vector_size(32)));
-    const TWidened widened = __builtin_convertvector(lanes, TWidened);
-    std::memcpy(p, &widened, sizeof widened);
-#else
-    for (int i = 0; i < 8; ++i) p[i] = lanes[i];
-#endif
-}
+// The eight lanes into eight consecutive numbers of an array, from p on.
+inline void WideStore(TWideLanes lanes, std::uint16_t* p) { std::memcpy(p, &lanes, sizeof lanes); }
 
 // Whether every lane of mask is all ones.
 inline bool WideAllSet(TWideLanes mask) {

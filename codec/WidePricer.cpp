@@ -189,7 +189,7 @@ TWidePricer::TWidePricer(const TPixelTile* pixels, std::uint32_t tileCount) : Ti
 }
 
 void TWidePricer::CostsFrom(std::uint32_t first, std::uint32_t lastEnd, bool firstRowMayRepeat,
-                            std::uint32_t* costs) const {
+                            std::uint16_t* costs) const {
     // The counts at the start, as TSegmentPricer takes them: a first row that the prefixes count as
     // a repeat is coded in a segment of its own, unless it may repeat the tile before's last.
     const TTile& firstTile = Tiles[first];
@@ -281,7 +281,7 @@ void TWidePricer::CostsFrom(std::uint32_t first, std::uint32_t lastEnd, bool fir
                 bits += lowest + ((middleWins | highestWins) & extra) - codedTop;
             }
             // Up to seven past runLast are written too, and overwritten by the next run or unused.
-            WideStoreWidened(bits, costs + at);
+            WideStore(bits, costs + at);
         }
         end = runLast + 1;
     }

@@ -32,7 +32,7 @@ void ExpectEveryRangePricedExactly(const TBytes& planar, const std::string& what
     const auto wide = std::make_unique<TWidePricer>(codec->Pixels, n);
     std::uint32_t costs[257];
     std::uint32_t costsAfter[257];
-    std::uint32_t wideCosts[TWidePricer::CostsRoom];
+    std::uint16_t wideCosts[TWidePricer::CostsRoom];
     for (std::uint32_t i = 0; i < n; ++i) {
         pricer.CostsFrom(i, n, false, costs);
         pricer.CostsFrom(i, n, i > 0, costsAfter);
@@ -52,7 +52,8 @@ void ExpectEveryRangePricedExactly(const TBytes& planar, const std::string& what
                 << what << ": tiles " << i << " to " << j - 1;
             if (i == 0) continue;
             std::copy_n(codec->Pixels[i - 1].data() + 56, 8, TestRows.PrevRow);
-            ASSERT_EQ(costsAfter[j], static_cast<std::uint32_t>(CodeSegmentAfter(*codec, first, count, false)))
+            ASSERT_EQ(costsAfter[j],
+                      static_cast<std::uint32_t>(CodeSegmentAfter(*codec, first, count, false)))
                 << what << ": tiles " << i << " to " << j - 1 << " after tile " << i - 1;
         }
     }
