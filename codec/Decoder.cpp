@@ -69,6 +69,53 @@ constexpr TPixelCodes MakePixelCodes() {
 }
 constexpr TPixelCodes PixelCodes = MakePixelCodes();
 
+// A colour's header entry, by colour and the five bits ahead, which always hold the whole entry:
+// its length, its successors by slot and its steps, the colour that follows it on the three bits
+// ahead and the bits that colour's code takes, as colour << 3 | length.
+inline constexpr std::uint32_t EntryBits = 5;
+struct THeaderEntry {
+    std::uint8_t Len;
+    std::uint8_t Count;
+    std::uint8_t Colors[3];
+    std::uint8_t Steps[1u << MaxPixelCodeBits];
+};
+struct THeaderEntries {
+    THeaderEntry Entry[4][1u << EntryBits];
+};
+constexpr THeaderEntries MakeHeaderEntries() {
+    THeaderEntries entries{};
+    for (std::uint32_t c = 0; c < 4; ++c) {
+        for (std::uint32_t bits = 0; bits < (1u << EntryBits); ++bits) {
+            THeaderEntry& entry = entries.Entry[c][bits];
+            const auto bitAt = [bits](std::uint32_t i) { return bits >> (EntryBits - 1 - i) & 1; };
+            entry.Count = static_cast<std::uint8_t>(bits >> (EntryBits - SuccessorCountBits));
+            entry.Len = SuccessorCountBits;
+            if (entry.Count != 0) {
+                const TLeadingCode slot0 =
+                    LeadingCode(bits >> (EntryBits - SuccessorCountBits - 2) & 3, 2, RankOfSlot0Code);
+                entry.Len = static_cast<std::uint8_t>(entry.Len + slot0.Len);
+                entry.Colors[0] = OtherColors[c][slot0.Named];
+                const std::uint8_t lower = RestColors.Lower[c][slot0.Named];
+                const std::uint8_t higher = RestColors.Higher[c][slot0.Named];
+                entry.Colors[1] = lower;
+                entry.Colors[2] = higher;
+                if (entry.Count == 2) {
+                    entry.Colors[1] = bitAt(entry.Len) == 0 ? lower : higher;
+                    entry.Len += 1;
+                }
+            }
+            for (std::uint32_t window = 0; window < (1u << MaxPixelCodeBits); ++window) {
+                const TLeadingCode code = PixelCodes.Code[entry.Count][window];
+                const std::uint32_t next =
+                    entry.Count == 0 || code.Named == StaySlot ? c : entry.Colors[code.Named];
+                entry.Steps[window] = static_cast<std::uint8_t>(next << MaxPixelCodeBits | code.Len);
+            }
+        }
+    }
+    return entries;
+}
+constexpr THeaderEntries HeaderEntries = MakeHeaderEntries();
+
 // The big-endian number in the eight bytes from p on.
 std::uint64_t LoadBigEndian(const std::uint8_t* p) {
     std::uint64_t value = 0;
@@ -151,43 +198,54 @@ TDecompressCounts TCODEC::Decompress(TBytes& packed, TBytes& raw) {
     RawSize = PackedFormat::TileBytes * n;
     ResetTables();
 
-    // The colour that follows colour c on the three bits ahead, and the bits its code takes, as
-    // colour << 3 | length, which is also where the next colour's entries begin; a colour without
-    // successors keeps itself for no bits.
+    // The steps of the tables in force, colour c's from entry c << 3 on (see THeaderEntry); before
+    // the first header no colour has successors.
     std::uint8_t step[4 << MaxPixelCodeBits];
-    const auto setSteps = [&](std::uint32_t c) {
-        for (std::uint32_t window = 0; window < (1u << MaxPixelCodeBits); ++window) {
-            const TLeadingCode code = PixelCodes.Code[SuccCount[c]][window];
-            const std::uint32_t next =
-                SuccCount[c] == 0 || code.Named == StaySlot ? c : Succ[code.Named][c].Color;
-            step[c << MaxPixelCodeBits | window] =
-                static_cast<std::uint8_t>(next << MaxPixelCodeBits | code.Len);
+    for (std::uint32_t c = 0; c < 4; ++c)
+        std::memcpy(step + (c << MaxPixelCodeBits), HeaderEntries.Entry[c][0].Steps, 1u << MaxPixelCodeBits);
+
+    // Two pixel codes at once, from the six bits ahead: the colours of the two pixels and the bits
+    // both codes take, as second << 6 | first << 3 | length, so that the second colour is also
+    // where its own entries begin. Made from the steps once a segment has coded enough rows to
+    // repay the making, since the next header may come soon and makes the table again.
+    constexpr std::uint32_t PairBits = 2 * MaxPixelCodeBits;
+    constexpr std::uint32_t RowsBeforePairs = 32;
+    std::uint16_t pairStep[4 << PairBits];
+    bool havePairSteps = false;
+    std::uint32_t rowsInSegment = 0;
+    const auto setPairSteps = [&] {
+        // For each colour and the first three bits of six, the first code's step; the second code
+        // begins firstLen bits on, in the rest of those three bits and the top of the next three.
+        for (std::uint32_t head = 0; head < (4u << MaxPixelCodeBits); ++head) {
+            const std::uint8_t first = step[head];
+            const std::uint32_t firstLen = first & 7u;
+            const std::uint32_t kept = (head << firstLen) & 7u;
+            const std::uint32_t shift = MaxPixelCodeBits - firstLen;
+            const std::uint8_t* secondSteps = step + (first & ~7u);
+            const std::uint32_t firstPart = (first & ~7u) | firstLen;
+            std::uint16_t* entries = pairStep + (head << MaxPixelCodeBits);
+            for (std::uint32_t low = 0; low < (1u << MaxPixelCodeBits); ++low) {
+                const std::uint32_t second = secondSteps[kept | low >> shift];
+                entries[low] = static_cast<std::uint16_t>(((second & ~7u) << MaxPixelCodeBits) + firstPart +
+                                                          (second & 7u));
+            }
         }
+        havePairSteps = true;
     };
-    for (std::uint32_t c = 0; c < 4; ++c) setSteps(c);
 
     for (std::uint32_t t = 0; t < n; ++t) {
         // A table flag and a header take at most 21 bits.
         in.Refill();
         if (in.Take(1) == 0) {
             HeadersRead += 1;
+            havePairSteps = false;
+            rowsInSegment = 0;
             for (int c = 3; c >= 0; --c) {
-                const auto count = static_cast<std::uint8_t>(in.Take(SuccessorCountBits));
-                SuccCount[c] = count;
-                if (count != 0) {
-                    const TLeadingCode slot0 = LeadingCode(in.Peek(2), 2, RankOfSlot0Code);
-                    in.Skip(slot0.Len);
-                    Succ[0][c].Color = OtherColors[c][slot0.Named];
-                    const std::uint8_t lower = RestColors.Lower[c][slot0.Named];
-                    const std::uint8_t higher = RestColors.Higher[c][slot0.Named];
-                    if (count == 2) {
-                        Succ[1][c].Color = in.Take(1) == 0 ? lower : higher;
-                    } else if (count == 3) {
-                        Succ[1][c].Color = lower;
-                        Succ[2][c].Color = higher;
-                    }
-                }
-                setSteps(static_cast<std::uint32_t>(c));
+                const THeaderEntry& entry = HeaderEntries.Entry[c][in.Peek(EntryBits)];
+                in.Skip(entry.Len);
+                SuccCount[c] = entry.Count;
+                for (std::uint32_t slot = 0; slot < 3; ++slot) Succ[slot][c].Color = entry.Colors[slot];
+                std::memcpy(step + (c << MaxPixelCodeBits), entry.Steps, 1u << MaxPixelCodeBits);
             }
         }
         std::uint8_t* row = Pixels[t].data();
@@ -197,12 +255,23 @@ TDecompressCounts TCODEC::Decompress(TBytes& packed, TBytes& raw) {
             if (in.Take(1) == 0) {
                 const std::uint32_t first = in.Take(ColorBits);
                 row[0] = static_cast<std::uint8_t>(first);
-                std::uint32_t at = first << MaxPixelCodeBits;  // the current colour's entries
-                for (int x = 1; x < 8; ++x) {
-                    const std::uint8_t next = step[at | in.Peek(MaxPixelCodeBits)];
-                    at = next & ~7u;
+                if (!havePairSteps && ++rowsInSegment > RowsBeforePairs) setPairSteps();
+                std::uint32_t current = first;
+                int x = 1;
+                if (havePairSteps) {
+                    for (; x < 7; x += 2) {
+                        const std::uint16_t next = pairStep[current << PairBits | in.Peek(PairBits)];
+                        in.Skip(next & 7u);
+                        row[x] = static_cast<std::uint8_t>(next >> MaxPixelCodeBits & 3u);
+                        current = next >> PairBits;
+                        row[x + 1] = static_cast<std::uint8_t>(current);
+                    }
+                }
+                for (; x < 8; ++x) {
+                    const std::uint8_t next = step[current << MaxPixelCodeBits | in.Peek(MaxPixelCodeBits)];
                     in.Skip(next & 7u);
-                    row[x] = static_cast<std::uint8_t>(next >> MaxPixelCodeBits);
+                    current = next >> MaxPixelCodeBits;
+                    row[x] = static_cast<std::uint8_t>(current);
                 }
                 std::memcpy(PrevRow, row, 8);
             } else {
