@@ -1,4 +1,5 @@
 #include <array>
+#include <bit>
 #include <cstring>
 #include <span>
 
@@ -166,6 +167,15 @@ private:
     std::size_t Next = 0;
 };
 
+// Pixel x of a row, in byte x of pixels from the lowest, into row[x].
+void StoreRow(std::uint64_t pixels, std::uint8_t* row) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(row, &pixels, 8);
+    } else {
+        for (int x = 0; x < 8; ++x) row[x] = static_cast<std::uint8_t>(pixels >> (8 * x));
+    }
+}
+
 }  // namespace
 
 TBytes ColorsOf(std::uint8_t colorSet) {
@@ -253,26 +263,27 @@ TDecompressCounts TCODEC::Decompress(TBytes& packed, TBytes& raw) {
             // A row takes at most 24 bits.
             in.Refill();
             if (in.Take(1) == 0) {
-                const std::uint32_t first = in.Take(ColorBits);
-                row[0] = static_cast<std::uint8_t>(first);
+                // The row is gathered in a word, pixel x in byte x from the lowest, and stored once.
+                std::uint32_t current = in.Take(ColorBits);
+                std::uint64_t pixels = current;
                 if (!havePairSteps && ++rowsInSegment > RowsBeforePairs) setPairSteps();
-                std::uint32_t current = first;
                 int x = 1;
                 if (havePairSteps) {
                     for (; x < 7; x += 2) {
                         const std::uint16_t next = pairStep[current << PairBits | in.Peek(PairBits)];
                         in.Skip(next & 7u);
-                        row[x] = static_cast<std::uint8_t>(next >> MaxPixelCodeBits & 3u);
                         current = next >> PairBits;
-                        row[x + 1] = static_cast<std::uint8_t>(current);
+                        pixels |= std::uint64_t{next >> MaxPixelCodeBits & 3u} << (8 * x) |
+                                  std::uint64_t{current} << (8 * x + 8);
                     }
                 }
                 for (; x < 8; ++x) {
                     const std::uint8_t next = step[current << MaxPixelCodeBits | in.Peek(MaxPixelCodeBits)];
                     in.Skip(next & 7u);
                     current = next >> MaxPixelCodeBits;
-                    row[x] = static_cast<std::uint8_t>(current);
+                    pixels |= std::uint64_t{current} << (8 * x);
                 }
+                StoreRow(pixels, row);
                 std::memcpy(PrevRow, row, 8);
             } else {
                 std::memcpy(row, PrevRow, 8);
