@@ -2,8 +2,8 @@
 // time. Each count it needs is a prefix sum of its own, 16 bits a tile boundary, so that the
 // counts of eight consecutive ends lie side by side; and the ends are taken in runs over which no
 // new pair of colours appears, so that the header and the price of each code stay the same for the
-// whole run. TSegmentPricer (reference/SegmentPricer.h) stays as the plain form that tests and fuzzers hold
-// this one against.
+// whole run. TSegmentPricer (reference/SegmentPricer.h) stays as the plain form that tests and
+// fuzzers hold this one against.
 #pragma once
 
 #include <cstdint>
