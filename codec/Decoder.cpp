@@ -3,6 +3,7 @@
 #include <cstring>
 #include <span>
 
+#include "HeaderTables.h"
 #include "PackedFormat.h"
 #include "TCODEC.h"
 
@@ -35,87 +36,19 @@ constexpr std::array<std::uint8_t, 4> MembersOf(std::uint32_t colorSet) {
     return members;
 }
 
-// Of the two colours that are neither c nor the colour of slot 0, the lower and the higher, by c
-// and the rank among the other colours of c that the slot-0 code named.
-struct TRestColors {
-    std::uint8_t Lower[4][3];
-    std::uint8_t Higher[4][3];
-};
-constexpr TRestColors MakeRestColors() {
-    TRestColors rest{};
-    for (std::uint32_t c = 0; c < 4; ++c) {
-        for (std::uint32_t rank = 0; rank < 3; ++rank) {
-            const auto members = MembersOf(0xFu & ~(1u << c) & ~(1u << OtherColors[c][rank]));
-            rest.Lower[c][rank] = members[0];
-            rest.Higher[c][rank] = members[1];
-        }
-    }
-    return rest;
-}
-constexpr TRestColors RestColors = MakeRestColors();
+using HeaderTables::HeaderEntries;
+using HeaderTables::HeaderEntryBits;
 
-// The pixel code at the head of three bits, by the successor count of the current colour: the
-// slot it names (StaySlot to keep the colour) and its length; with no successors, no code at all.
-struct TPixelCodes {
-    TLeadingCode Code[4][1u << MaxPixelCodeBits];
-};
-constexpr TPixelCodes MakePixelCodes() {
-    TPixelCodes codes{};
-    for (std::uint32_t count = 1; count < 4; ++count)
-        for (std::uint32_t window = 0; window < (1u << MaxPixelCodeBits); ++window)
-            codes.Code[count][window] = LeadingCode(
-                window, MaxPixelCodeBits,
-                [count](std::uint32_t code, std::uint32_t len) { return SlotOfPixelCode(count, code, len); });
-    return codes;
+// A header entry's steps (colour | length << 2) as the decoder takes them, colour << 3 | length, so
+// that a step's colour is also where that colour's steps begin.
+void SetSteps(std::uint8_t* steps, const HeaderTables::THeaderEntry& entry) {
+    static_assert(sizeof entry.Steps == 8 && MaxPixelCodeBits == 3);
+    std::uint64_t given;
+    std::memcpy(&given, entry.Steps, 8);
+    const std::uint64_t taken =
+        (given & 0x0303030303030303ull) << MaxPixelCodeBits | (given >> 2 & 0x0707070707070707ull);
+    std::memcpy(steps, &taken, 8);
 }
-constexpr TPixelCodes PixelCodes = MakePixelCodes();
-
-// A colour's header entry, by colour and the five bits ahead, which always hold the whole entry:
-// its length, its successors by slot and its steps, the colour that follows it on the three bits
-// ahead and the bits that colour's code takes, as colour << 3 | length.
-inline constexpr std::uint32_t EntryBits = 5;
-struct THeaderEntry {
-    std::uint8_t Len;
-    std::uint8_t Count;
-    std::uint8_t Colors[3];
-    std::uint8_t Steps[1u << MaxPixelCodeBits];
-};
-struct THeaderEntries {
-    THeaderEntry Entry[4][1u << EntryBits];
-};
-constexpr THeaderEntries MakeHeaderEntries() {
-    THeaderEntries entries{};
-    for (std::uint32_t c = 0; c < 4; ++c) {
-        for (std::uint32_t bits = 0; bits < (1u << EntryBits); ++bits) {
-            THeaderEntry& entry = entries.Entry[c][bits];
-            const auto bitAt = [bits](std::uint32_t i) { return bits >> (EntryBits - 1 - i) & 1; };
-            entry.Count = static_cast<std::uint8_t>(bits >> (EntryBits - SuccessorCountBits));
-            entry.Len = SuccessorCountBits;
-            if (entry.Count != 0) {
-                const TLeadingCode slot0 =
-                    LeadingCode(bits >> (EntryBits - SuccessorCountBits - 2) & 3, 2, RankOfSlot0Code);
-                entry.Len = static_cast<std::uint8_t>(entry.Len + slot0.Len);
-                entry.Colors[0] = OtherColors[c][slot0.Named];
-                const std::uint8_t lower = RestColors.Lower[c][slot0.Named];
-                const std::uint8_t higher = RestColors.Higher[c][slot0.Named];
-                entry.Colors[1] = lower;
-                entry.Colors[2] = higher;
-                if (entry.Count == 2) {
-                    entry.Colors[1] = bitAt(entry.Len) == 0 ? lower : higher;
-                    entry.Len += 1;
-                }
-            }
-            for (std::uint32_t window = 0; window < (1u << MaxPixelCodeBits); ++window) {
-                const TLeadingCode code = PixelCodes.Code[entry.Count][window];
-                const std::uint32_t next =
-                    entry.Count == 0 || code.Named == StaySlot ? c : entry.Colors[code.Named];
-                entry.Steps[window] = static_cast<std::uint8_t>(next << MaxPixelCodeBits | code.Len);
-            }
-        }
-    }
-    return entries;
-}
-constexpr THeaderEntries HeaderEntries = MakeHeaderEntries();
 
 // The big-endian number in the eight bytes from p on.
 std::uint64_t LoadBigEndian(const std::uint8_t* p) {
@@ -208,11 +141,10 @@ TDecompressCounts TCODEC::Decompress(TBytes& packed, TBytes& raw) {
     RawSize = PackedFormat::TileBytes * n;
     ResetTables();
 
-    // The steps of the tables in force, colour c's from entry c << 3 on (see THeaderEntry); before
+    // The steps of the tables in force, colour c's from entry c << 3 on (see SetSteps); before
     // the first header no colour has successors.
     std::uint8_t step[4 << MaxPixelCodeBits];
-    for (std::uint32_t c = 0; c < 4; ++c)
-        std::memcpy(step + (c << MaxPixelCodeBits), HeaderEntries.Entry[c][0].Steps, 1u << MaxPixelCodeBits);
+    for (std::uint32_t c = 0; c < 4; ++c) SetSteps(step + (c << MaxPixelCodeBits), HeaderEntries[c][0]);
 
     // Two pixel codes at once, from the six bits ahead: the colours of the two pixels and the bits
     // both codes take, as second << 6 | first << 3 | length, so that the second colour is also
@@ -251,11 +183,11 @@ TDecompressCounts TCODEC::Decompress(TBytes& packed, TBytes& raw) {
             havePairSteps = false;
             rowsInSegment = 0;
             for (int c = 3; c >= 0; --c) {
-                const THeaderEntry& entry = HeaderEntries.Entry[c][in.Peek(EntryBits)];
+                const HeaderTables::THeaderEntry& entry = HeaderEntries[c][in.Peek(HeaderEntryBits)];
                 in.Skip(entry.Len);
                 SuccCount[c] = entry.Count;
-                for (std::uint32_t slot = 0; slot < 3; ++slot) Succ[slot][c].Color = entry.Colors[slot];
-                std::memcpy(step + (c << MaxPixelCodeBits), entry.Steps, 1u << MaxPixelCodeBits);
+                for (std::uint32_t slot = 0; slot < 3; ++slot) Succ[slot][c].Color = entry.Slots[slot];
+                SetSteps(step + (c << MaxPixelCodeBits), entry);
             }
         }
         std::uint8_t* row = Pixels[t].data();
