@@ -89,10 +89,9 @@ int main(int argc, char** argv) {
             const std::uint32_t tiles = 4 + below(std::min(bankTiles, PackedFormat::MaxTiles) - 3);
             const std::uint32_t first = below(bankTiles - tiles + 1);
             const bool smallest = below(2) == 1;
-            TRowState rowState = TRowState::Fresh();
-            const TBytes stream = PackTiles(std::span(bank).subspan(first * PackedFormat::TileBytes,
+            const TBytes stream = PackFresh(std::span(bank).subspan(first * PackedFormat::TileBytes,
                                                                     tiles * PackedFormat::TileBytes),
-                                            smallest ? TPacking::Smallest : TPacking::Default, rowState)
+                                            smallest ? TPacking::Smallest : TPacking::Default)
                                       .Stream;
             if (at + stream.size() > image.size()) break;
             std::copy(stream.begin(), stream.end(), image.begin() + static_cast<std::ptrdiff_t>(at));

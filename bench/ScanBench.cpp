@@ -44,10 +44,8 @@ TBytes CorpusImage() {
     for (std::size_t k = 0; !banks.empty() && image.size() < ImageBytes; ++k) {
         const TBytes& bank = banks[k % banks.size()];
         image.insert(image.end(), bank.begin(), bank.end());
-        TRowState rowState = TRowState::Fresh();
         const TBytes packed =
-            PackTiles(std::span(bank).first(64 * PackedFormat::TileBytes), TPacking::Default, rowState)
-                .Stream;
+            PackFresh(std::span(bank).first(64 * PackedFormat::TileBytes), TPacking::Default).Stream;
         image.insert(image.end(), packed.begin(), packed.end());
         if (k % 2 == 0) image.push_back(0xEA);
     }

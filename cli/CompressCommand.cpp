@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "AsmSource.h"
-#include "FreshCoding.h"
+#include "Codec.h"
 #include "OffsetText.h"
 #include "OutputFile.h"
 #include "OutputRefusals.h"

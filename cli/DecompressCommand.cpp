@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "Codec.h"
 #include "FileNames.h"
-#include "FreshCoding.h"
 #include "InputFile.h"
 #include "OffsetArgument.h"
 #include "OffsetArguments.h"

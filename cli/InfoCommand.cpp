@@ -4,11 +4,11 @@
 #include <string>
 
 #include "BreakReason.h"
+#include "Codec.h"
 #include "InputFile.h"
 #include "OffsetArguments.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
-#include "PastEnd.h"
 #include "Report.h"
 #include "StreamRules.h"
 #include "StreamScanner.h"
@@ -44,7 +44,7 @@ struct TStreamInfo {
 
 TStreamInfo Inspect(std::int32_t offset, std::span<const std::uint8_t> data, std::uint32_t minTiles) {
     const TInspectedStream stream = InspectStream(data, minTiles);
-    return {offset, stream.Facts, BytesPastEnd(data, stream.Facts), stream.Exact};
+    return {offset, stream.Facts, DecodeFresh(data).PastEnd, stream.Exact};
 }
 
 void PrintText(const TStreamInfo& info, const TInputFile& input, std::uint32_t minTiles, std::FILE* out) {

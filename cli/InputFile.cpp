@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "Codec.h"
 #include "ExitStatus.h"
 #include "FileNames.h"
-#include "FreshCoding.h"
 #include "OffsetArgument.h"
 #include "PackedFormat.h"
 #include "StandardStreams.h"

@@ -18,6 +18,11 @@ TDecodedStream DecodeStream(std::span<const std::uint8_t> data, TRowState& rowSt
             codec->HeadersRead};
 }
 
+TDecodedStream DecodeFresh(std::span<const std::uint8_t> data) {
+    TRowState rowState = TRowState::Fresh();
+    return DecodeStream(data, rowState);
+}
+
 TPacked PackTiles(std::span<const std::uint8_t> tiles, TPacking packing, TRowState& rowState) {
     const std::size_t tileCount = tiles.size() / PackedFormat::TileBytes;
     if (tileCount > PackedFormat::MaxTiles)
@@ -35,9 +40,13 @@ TPacked PackTiles(std::span<const std::uint8_t> tiles, TPacking packing, TRowSta
     return {std::move(packed), segments};
 }
 
-bool StreamGivesBack(std::span<const std::uint8_t> stream, std::span<const std::uint8_t> tiles) {
+TPacked PackFresh(std::span<const std::uint8_t> tiles, TPacking packing) {
     TRowState rowState = TRowState::Fresh();
-    const TDecodedStream decoded = DecodeStream(stream, rowState);
+    return PackTiles(tiles, packing, rowState);
+}
+
+bool StreamGivesBack(std::span<const std::uint8_t> stream, std::span<const std::uint8_t> tiles) {
+    const TDecodedStream decoded = DecodeFresh(stream);
     return decoded.Tiles.size() == tiles.size() &&
            std::equal(tiles.begin(), tiles.end(), decoded.Tiles.begin()) && decoded.Length == stream.size() &&
            decoded.PastEnd == 0;
@@ -47,12 +56,8 @@ bool PacksBackTo(std::span<const std::uint8_t> tiles, std::span<const std::uint8
     if (tiles.size() % PackedFormat::TileBytes != 0 ||
         tiles.size() / PackedFormat::TileBytes > PackedFormat::MaxTiles)
         return false;
-    TRowState rowState = TRowState::Fresh();
-    const TPacked packed = PackTiles(tiles, TPacking::Default, rowState);
+    const TPacked packed = PackFresh(tiles, TPacking::Default);
     return std::equal(packed.Stream.begin(), packed.Stream.end(), stream.begin(), stream.end());
 }
 
-std::uint32_t SegmentCount(std::span<const std::uint8_t> data) {
-    TRowState rowState = TRowState::Fresh();
-    return DecodeStream(data, rowState).Segments;
-}
+std::uint32_t SegmentCount(std::span<const std::uint8_t> data) { return DecodeFresh(data).Segments; }

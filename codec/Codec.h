@@ -26,6 +26,10 @@ struct TDecodedStream {
 // data (ReadWindowBytes) is read, as the window reads a file.
 TDecodedStream DecodeStream(std::span<const std::uint8_t> data, TRowState& rowState);
 
+// Decoded from the row a fresh run of the program starts with, so that the tiles are the same
+// whatever was decoded before: what every caller but the window's run wants.
+TDecodedStream DecodeFresh(std::span<const std::uint8_t> data);
+
 enum class TPacking {
     Default,   // the window's stream
     Smallest,  // the shortest stream the format allows: other bytes, the same tiles
@@ -39,6 +43,9 @@ struct TPacked {
 // The whole tiles of tiles (up to 15 bytes after the last one are left out), at most MaxTiles of
 // them: more throw std::length_error. The coder leaves rowState as the last row it coded.
 TPacked PackTiles(std::span<const std::uint8_t> tiles, TPacking packing, TRowState& rowState);
+
+// Packed from a fresh row state, as a fresh run of the program packs them.
+TPacked PackFresh(std::span<const std::uint8_t> tiles, TPacking packing);
 
 // Whether stream, decoded from a fresh row state, is exactly stream.size() bytes long, lies wholly
 // in the bytes given and gives back tiles, 16 bytes a tile.

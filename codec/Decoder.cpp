@@ -1,7 +1,9 @@
 #include <array>
+#include <bit>
 #include <cstring>
 #include <span>
 
+#include "HeaderTables.h"
 #include "PackedFormat.h"
 #include "TCODEC.h"
 
@@ -34,40 +36,19 @@ constexpr std::array<std::uint8_t, 4> MembersOf(std::uint32_t colorSet) {
     return members;
 }
 
-// Of the two colours that are neither c nor the colour of slot 0, the lower and the higher, by c
-// and the rank among the other colours of c that the slot-0 code named.
-struct TRestColors {
-    std::uint8_t Lower[4][3];
-    std::uint8_t Higher[4][3];
-};
-constexpr TRestColors MakeRestColors() {
-    TRestColors rest{};
-    for (std::uint32_t c = 0; c < 4; ++c) {
-        for (std::uint32_t rank = 0; rank < 3; ++rank) {
-            const auto members = MembersOf(0xFu & ~(1u << c) & ~(1u << OtherColors[c][rank]));
-            rest.Lower[c][rank] = members[0];
-            rest.Higher[c][rank] = members[1];
-        }
-    }
-    return rest;
-}
-constexpr TRestColors RestColors = MakeRestColors();
+using HeaderTables::HeaderEntries;
+using HeaderTables::HeaderEntryBits;
 
-// The pixel code at the head of three bits, by the successor count of the current colour: the
-// slot it names (StaySlot to keep the colour) and its length; with no successors, no code at all.
-struct TPixelCodes {
-    TLeadingCode Code[4][1u << MaxPixelCodeBits];
-};
-constexpr TPixelCodes MakePixelCodes() {
-    TPixelCodes codes{};
-    for (std::uint32_t count = 1; count < 4; ++count)
-        for (std::uint32_t window = 0; window < (1u << MaxPixelCodeBits); ++window)
-            codes.Code[count][window] = LeadingCode(
-                window, MaxPixelCodeBits,
-                [count](std::uint32_t code, std::uint32_t len) { return SlotOfPixelCode(count, code, len); });
-    return codes;
+// A header entry's steps (colour | length << 2) as the decoder takes them, colour << 3 | length, so
+// that a step's colour is also where that colour's steps begin.
+void SetSteps(std::uint8_t* steps, const HeaderTables::THeaderEntry& entry) {
+    static_assert(sizeof entry.Steps == 8 && MaxPixelCodeBits == 3);
+    std::uint64_t given;
+    std::memcpy(&given, entry.Steps, 8);
+    const std::uint64_t taken =
+        (given & 0x0303030303030303ull) << MaxPixelCodeBits | (given >> 2 & 0x0707070707070707ull);
+    std::memcpy(steps, &taken, 8);
 }
-constexpr TPixelCodes PixelCodes = MakePixelCodes();
 
 // The big-endian number in the eight bytes from p on.
 std::uint64_t LoadBigEndian(const std::uint8_t* p) {
@@ -119,6 +100,15 @@ private:
     std::size_t Next = 0;
 };
 
+// Pixel x of a row, in byte x of pixels from the lowest, into row[x].
+void StoreRow(std::uint64_t pixels, std::uint8_t* row) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(row, &pixels, 8);
+    } else {
+        for (int x = 0; x < 8; ++x) row[x] = static_cast<std::uint8_t>(pixels >> (8 * x));
+    }
+}
+
 }  // namespace
 
 TBytes ColorsOf(std::uint8_t colorSet) {
@@ -151,43 +141,53 @@ TDecompressCounts TCODEC::Decompress(TBytes& packed, TBytes& raw) {
     RawSize = PackedFormat::TileBytes * n;
     ResetTables();
 
-    // The colour that follows colour c on the three bits ahead, and the bits its code takes, as
-    // colour << 3 | length, which is also where the next colour's entries begin; a colour without
-    // successors keeps itself for no bits.
+    // The steps of the tables in force, colour c's from entry c << 3 on (see SetSteps); before
+    // the first header no colour has successors.
     std::uint8_t step[4 << MaxPixelCodeBits];
-    const auto setSteps = [&](std::uint32_t c) {
-        for (std::uint32_t window = 0; window < (1u << MaxPixelCodeBits); ++window) {
-            const TLeadingCode code = PixelCodes.Code[SuccCount[c]][window];
-            const std::uint32_t next =
-                SuccCount[c] == 0 || code.Named == StaySlot ? c : Succ[code.Named][c].Color;
-            step[c << MaxPixelCodeBits | window] =
-                static_cast<std::uint8_t>(next << MaxPixelCodeBits | code.Len);
+    for (std::uint32_t c = 0; c < 4; ++c) SetSteps(step + (c << MaxPixelCodeBits), HeaderEntries[c][0]);
+
+    // Two pixel codes at once, from the six bits ahead: the colours of the two pixels and the bits
+    // both codes take, as second << 6 | first << 3 | length, so that the second colour is also
+    // where its own entries begin. Made from the steps once a segment has coded enough rows to
+    // repay the making, since the next header may come soon and makes the table again.
+    constexpr std::uint32_t PairBits = 2 * MaxPixelCodeBits;
+    constexpr std::uint32_t RowsBeforePairs = 32;
+    std::uint16_t pairStep[4 << PairBits];
+    bool havePairSteps = false;
+    std::uint32_t rowsInSegment = 0;
+    const auto setPairSteps = [&] {
+        // For each colour and the first three bits of six, the first code's step; the second code
+        // begins firstLen bits on, in the rest of those three bits and the top of the next three.
+        for (std::uint32_t head = 0; head < (4u << MaxPixelCodeBits); ++head) {
+            const std::uint8_t first = step[head];
+            const std::uint32_t firstLen = first & 7u;
+            const std::uint32_t kept = (head << firstLen) & 7u;
+            const std::uint32_t shift = MaxPixelCodeBits - firstLen;
+            const std::uint8_t* secondSteps = step + (first & ~7u);
+            const std::uint32_t firstPart = (first & ~7u) | firstLen;
+            std::uint16_t* entries = pairStep + (head << MaxPixelCodeBits);
+            for (std::uint32_t low = 0; low < (1u << MaxPixelCodeBits); ++low) {
+                const std::uint32_t second = secondSteps[kept | low >> shift];
+                entries[low] = static_cast<std::uint16_t>(((second & ~7u) << MaxPixelCodeBits) + firstPart +
+                                                          (second & 7u));
+            }
         }
+        havePairSteps = true;
     };
-    for (std::uint32_t c = 0; c < 4; ++c) setSteps(c);
 
     for (std::uint32_t t = 0; t < n; ++t) {
         // A table flag and a header take at most 21 bits.
         in.Refill();
         if (in.Take(1) == 0) {
             HeadersRead += 1;
+            havePairSteps = false;
+            rowsInSegment = 0;
             for (int c = 3; c >= 0; --c) {
-                const auto count = static_cast<std::uint8_t>(in.Take(SuccessorCountBits));
-                SuccCount[c] = count;
-                if (count != 0) {
-                    const TLeadingCode slot0 = LeadingCode(in.Peek(2), 2, RankOfSlot0Code);
-                    in.Skip(slot0.Len);
-                    Succ[0][c].Color = OtherColors[c][slot0.Named];
-                    const std::uint8_t lower = RestColors.Lower[c][slot0.Named];
-                    const std::uint8_t higher = RestColors.Higher[c][slot0.Named];
-                    if (count == 2) {
-                        Succ[1][c].Color = in.Take(1) == 0 ? lower : higher;
-                    } else if (count == 3) {
-                        Succ[1][c].Color = lower;
-                        Succ[2][c].Color = higher;
-                    }
-                }
-                setSteps(static_cast<std::uint32_t>(c));
+                const HeaderTables::THeaderEntry& entry = HeaderEntries[c][in.Peek(HeaderEntryBits)];
+                in.Skip(entry.Len);
+                SuccCount[c] = entry.Count;
+                for (std::uint32_t slot = 0; slot < 3; ++slot) Succ[slot][c].Color = entry.Slots[slot];
+                SetSteps(step + (c << MaxPixelCodeBits), entry);
             }
         }
         std::uint8_t* row = Pixels[t].data();
@@ -195,15 +195,27 @@ TDecompressCounts TCODEC::Decompress(TBytes& packed, TBytes& raw) {
             // A row takes at most 24 bits.
             in.Refill();
             if (in.Take(1) == 0) {
-                const std::uint32_t first = in.Take(ColorBits);
-                row[0] = static_cast<std::uint8_t>(first);
-                std::uint32_t at = first << MaxPixelCodeBits;  // the current colour's entries
-                for (int x = 1; x < 8; ++x) {
-                    const std::uint8_t next = step[at | in.Peek(MaxPixelCodeBits)];
-                    at = next & ~7u;
-                    in.Skip(next & 7u);
-                    row[x] = static_cast<std::uint8_t>(next >> MaxPixelCodeBits);
+                // The row is gathered in a word, pixel x in byte x from the lowest, and stored once.
+                std::uint32_t current = in.Take(ColorBits);
+                std::uint64_t pixels = current;
+                if (!havePairSteps && ++rowsInSegment > RowsBeforePairs) setPairSteps();
+                int x = 1;
+                if (havePairSteps) {
+                    for (; x < 7; x += 2) {
+                        const std::uint16_t next = pairStep[current << PairBits | in.Peek(PairBits)];
+                        in.Skip(next & 7u);
+                        current = next >> PairBits;
+                        pixels |= std::uint64_t{next >> MaxPixelCodeBits & 3u} << (8 * x) |
+                                  std::uint64_t{current} << (8 * x + 8);
+                    }
                 }
+                for (; x < 8; ++x) {
+                    const std::uint8_t next = step[current << MaxPixelCodeBits | in.Peek(MaxPixelCodeBits)];
+                    in.Skip(next & 7u);
+                    current = next >> MaxPixelCodeBits;
+                    pixels |= std::uint64_t{current} << (8 * x);
+                }
+                StoreRow(pixels, row);
                 std::memcpy(PrevRow, row, 8);
             } else {
                 std::memcpy(row, PrevRow, 8);

@@ -2,6 +2,7 @@
 
 #include "PackedFormat.h"
 #include "TCODEC.h"
+#include "WideLanes.h"
 #include "WidePricer.h"
 
 void TCODEC::LoadTiles(TBytes& raw, TBytes& packed, std::int32_t size) {
@@ -18,19 +19,6 @@ void TCODEC::LoadTiles(TBytes& raw, TBytes& packed, std::int32_t size) {
         RawPos += PackedFormat::TileBytes;
     }
     std::fill(std::begin(SegLen), std::end(SegLen), 1);
-}
-
-void TCODEC::WriteSegments(bool laterSegmentsMayRepeat) {
-    // The first segment starts from a row that no real row equals, since the decoder's previous row
-    // is whatever ran before it; with laterSegmentsMayRepeat every later one from the last row of
-    // the segment before.
-    for (std::uint32_t pos = 0; pos < TileCount; pos += SegLen[pos]) {
-        if (pos > 0 && laterSegmentsMayRepeat)
-            CodeSegmentAfter(pos, SegLen[pos], true);
-        else
-            CodeSegment(pos, SegLen[pos], true);
-    }
-    FlushBits();
 }
 
 // One pricing of the tiles serves the planner and the writer.
@@ -52,35 +40,35 @@ std::uint32_t TCODEC::CompressSmallest(TBytes& raw, TBytes& packed, std::int32_t
     return PackedPos;
 }
 
-std::uint32_t TCODEC::SegmentCost(std::uint32_t i, std::uint32_t j) {
-    return static_cast<std::uint32_t>(
-        CodeSegment(static_cast<std::int32_t>(i), static_cast<std::int32_t>(j - i), false));
-}
-
 namespace {
 
 // The cheapest chain of segments from node 0 to every node up to lastNode, where the edge from p
 // to j is the segment of tiles p to j - 1. Nodes are taken in order, so each one's planned cost is
 // final before its edges are followed; a strictly smaller sum replaces the predecessor, so on equal
 // sums the smallest p stays: the longest last segment.
+//
+// A chain weighs at most MaxTileBits a tile, so every sum fits in 16 bits and eight ends are taken
+// at once, as the pricer gives them. The nodes past lastNode hold 0, which no sum is below.
 void PlanChains(const TWidePricer& pricer, std::uint32_t lastNode, bool laterRowsMayRepeat,
                 std::uint32_t* predecessor) {
-    std::uint32_t planned[257];
-    std::uint32_t costs[TWidePricer::CostsRoom];
-    planned[0] = 0;
-    predecessor[0] = 0;
-    std::fill(planned + 1, planned + lastNode + 1, UINT32_MAX);
+    constexpr std::uint32_t Room = TWidePricer::CostsRoom;
+    std::uint16_t planned[Room] = {};
+    std::uint16_t before[Room] = {};  // the predecessor of each node
+    std::uint16_t costs[Room] = {};
+    std::fill(planned + 1, planned + lastNode + 1, UINT16_MAX);
     for (std::uint32_t p = 0; p < lastNode; ++p) {
         pricer.CostsFrom(p, lastNode, laterRowsMayRepeat && p > 0, costs);
-        // Without branches, so that the compiler takes several ends at once.
-        const std::uint32_t from = planned[p];
-        for (std::uint32_t j = p + 1; j <= lastNode; ++j) {
-            const std::uint32_t sum = from + costs[j];
-            const bool shorter = sum < planned[j];
-            planned[j] = shorter ? sum : planned[j];
-            predecessor[j] = shorter ? p : predecessor[j];
+        const TWideLanes plannedP = WideSplat(planned[p]);
+        const TWideLanes node = WideSplat(static_cast<std::uint16_t>(p));
+        for (std::uint32_t j = p + 1; j <= lastNode; j += 8) {
+            const TWideLanes sum = plannedP + WideLoad(costs + j);
+            const TWideLanes was = WideLoad(planned + j);
+            const TWideLanes shorter = WideGreaterMask(was, sum);
+            WideStore(WideSelect(shorter, sum, was), planned + j);
+            WideStore(WideSelect(shorter, node, WideLoad(before + j)), before + j);
         }
     }
+    std::copy(before, before + lastNode + 1, predecessor);
 }
 
 }  // namespace

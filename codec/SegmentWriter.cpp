@@ -1,8 +1,9 @@
 // The writer of Compress: for each planned segment the bits that CodeSegment writes, from what the
 // pricing already counted. Each segment's successor tables follow from its pair counts, which are
 // differences of the pricer's sums at two tile boundaries, and a row is sent as a repeat exactly
-// when it equals the row before it, which the pricer marked once for every row. CodeSegment stays
-// the plain form that the tests and the fuzzers hold this one against, through the plain planner.
+// when it equals the row before it, which the pricer marked once for every row. The plain coder
+// (reference/SegmentCoder.h) stays as the form that the tests and the fuzzers hold this one to,
+// through the plain planner.
 #include <bit>
 #include <cstring>
 #include <span>

@@ -68,17 +68,9 @@ public:
     // read as 0, so the tiles are not what the stream's author wrote.
     std::uint32_t BytesPastEnd() const;
 
-    // Segment coder.
-    std::int32_t CodeSegment(std::int32_t firstTile, std::int32_t tileCount, bool emit);
-    // As CodeSegment, but PrevRow is left as it is, so that the segment's first row is sent as a
-    // repeat when it equals the row that PrevRow holds, the last row before the segment. The decoder
-    // keeps its previous row across table headers, so such a segment may follow another.
-    std::int32_t CodeSegmentAfter(std::int32_t firstTile, std::int32_t tileCount, bool emit);
-
     // Planner and compressor.
     std::uint32_t Compress(TBytes& raw, TBytes& packed, std::int32_t size);
     void PlanSegments();
-    std::uint32_t SegmentCost(std::uint32_t i, std::uint32_t j);
     // Walks the chosen chain back from node cur to node from and records the segments in SegLen;
     // predecessor[node] is the node before node on the cheapest chain from node from.
     void TraceSegments(const std::uint32_t* predecessor, std::uint32_t from, std::uint32_t cur);
@@ -89,17 +81,14 @@ public:
     std::uint32_t CompressSmallest(TBytes& raw, TBytes& packed, std::int32_t size);
     void PlanSmallestSegments();
 
-    // The steps of a compression around its plan: taking the caller's arrays and the whole tiles
-    // of raw into Pixels, with SegLen all 1; and coding the segments of SegLen in tile order with
-    // CodeSegment, then flushing, as the plain planner does (Compress writes from its pricing). A
-    // segment after the first is coded with CodeSegmentAfter when laterSegmentsMayRepeat.
+    // The step of a compression before its plan: taking the caller's arrays and the whole tiles of
+    // raw into Pixels, with SegLen all 1.
     void LoadTiles(TBytes& raw, TBytes& packed, std::int32_t size);
-    void WriteSegments(bool laterSegmentsMayRepeat);
 
 private:
     // The planner and the writer over one pricing of the tiles: the writer takes each segment's
     // pair counts and repeated rows from it, and leaves the same bits, the same PrevRow and the same
-    // bit writer as WriteSegments.
+    // bit writer as the plain coder's segments one after the other (reference/SegmentCoder.h).
     void PlanSegments(const TWidePricer& pricer);
     void PlanSmallestSegments(const TWidePricer& pricer);
     void WritePlannedSegments(const TWidePricer& pricer, bool laterSegmentsMayRepeat);

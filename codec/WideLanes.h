@@ -3,6 +3,7 @@
 // ZEDRIN_PORTABLE_LANES is defined, a plain array with the same few operations and the same results.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -86,6 +87,64 @@ inline TWideLanes WideMaxBelowHalf(TWideLanes a, TWideLanes b) {
 
 #endif
 
+// The eight bytes of a word, from its lowest, as eight lanes.
+inline TWideLanes WideFromBytes(std::uint64_t bytes) {
+#if defined(__GNUC__) && !defined(ZEDRIN_PORTABLE_LANES)
+    using TByteLanes = std::uint8_t __attribute__((vector_size(8)));
+    TByteLanes lanes;
+    std::memcpy(&lanes, &bytes, sizeof lanes);
+    if constexpr (std::endian::native == std::endian::big)
+        lanes = __builtin_shufflevector(lanes, lanes, 7, 6, 5, 4, 3, 2, 1, 0);
+    return __builtin_convertvector(lanes, TWideLanes);
+#else
+    TWideLanes r;
+    for (int i = 0; i < 8; ++i) r.Lane[i] = static_cast<std::uint16_t>(bytes >> (8 * i) & 0xFF);
+    return r;
+#endif
+}
+
+// rows[k] lane i := rows[i] lane k, as eight rows of eight numbers are turned into eight columns.
+inline void WideTranspose(TWideLanes (&rows)[8]) {
+#if defined(__GNUC__) && !defined(ZEDRIN_PORTABLE_LANES)
+    const auto pairLow = [](TWideLanes a, TWideLanes b) {
+        return __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11);
+    };
+    const auto pairHigh = [](TWideLanes a, TWideLanes b) {
+        return __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
+    };
+    const auto twoLow = [](TWideLanes a, TWideLanes b) {
+        return __builtin_shufflevector(a, b, 0, 1, 8, 9, 2, 3, 10, 11);
+    };
+    const auto twoHigh = [](TWideLanes a, TWideLanes b) {
+        return __builtin_shufflevector(a, b, 4, 5, 12, 13, 6, 7, 14, 15);
+    };
+    const auto fourLow = [](TWideLanes a, TWideLanes b) {
+        return __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11);
+    };
+    const auto fourHigh = [](TWideLanes a, TWideLanes b) {
+        return __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15);
+    };
+    const TWideLanes t0 = pairLow(rows[0], rows[1]), t1 = pairHigh(rows[0], rows[1]);
+    const TWideLanes t2 = pairLow(rows[2], rows[3]), t3 = pairHigh(rows[2], rows[3]);
+    const TWideLanes t4 = pairLow(rows[4], rows[5]), t5 = pairHigh(rows[4], rows[5]);
+    const TWideLanes t6 = pairLow(rows[6], rows[7]), t7 = pairHigh(rows[6], rows[7]);
+    const TWideLanes u0 = twoLow(t0, t2), u1 = twoHigh(t0, t2), u2 = twoLow(t1, t3), u3 = twoHigh(t1, t3);
+    const TWideLanes u4 = twoLow(t4, t6), u5 = twoHigh(t4, t6), u6 = twoLow(t5, t7), u7 = twoHigh(t5, t7);
+    rows[0] = fourLow(u0, u4);
+    rows[1] = fourHigh(u0, u4);
+    rows[2] = fourLow(u1, u5);
+    rows[3] = fourHigh(u1, u5);
+    rows[4] = fourLow(u2, u6);
+    rows[5] = fourHigh(u2, u6);
+    rows[6] = fourLow(u3, u7);
+    rows[7] = fourHigh(u3, u7);
+#else
+    const TWideLanes given[8] = {rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], rows[7]};
+    for (int k = 0; k < 8; ++k)
+        for (int i = 0; i < 8; ++i) rows[k].Lane[i] = given[i].Lane[k];
+#endif
+}
+
 // Eight consecutive numbers of an array, from p on.
 inline TWideLanes WideLoad(const std::uint16_t* p) {
     TWideLanes r;
@@ -93,16 +152,8 @@ inline TWideLanes WideLoad(const std::uint16_t* p) {
     return r;
 }
 
-// The eight lanes as 32-bit numbers, from p on.
-inline void WideStoreWidened(TWideLanes lanes, std::uint32_t* p) {
-#if defined(__GNUC__) && !defined(ZEDRIN_PORTABLE_LANES)
-    using TWidened = std::uint32_t __attribute__((vector_size(32)));
-    const TWidened widened = __builtin_convertvector(lanes, TWidened);
-    std::memcpy(p, &widened, sizeof widened);
-#else
-    for (int i = 0; i < 8; ++i) p[i] = lanes[i];
-#endif
-}
+// The eight lanes into eight consecutive numbers of an array, from p on.
+inline void WideStore(TWideLanes lanes, std::uint16_t* p) { std::memcpy(p, &lanes, sizeof lanes); }
 
 // Whether every lane of mask is all ones.
 inline bool WideAllSet(TWideLanes mask) {

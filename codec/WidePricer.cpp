@@ -95,27 +95,19 @@ std::uint16_t NonZeroNibbles(std::uint64_t nibbles) {
 }  // namespace
 
 TWidePricer::TWidePricer(const TPixelTile* pixels, std::uint32_t tileCount) : TileCount(tileCount) {
-    // The running counts, as the boundaries take them.
-    std::uint16_t allPairs[16] = {};
-    std::uint16_t codedPairs[16] = {};
-    std::uint16_t codedRows = 0;
-    const auto store = [&](std::uint32_t boundary) {
-        for (int p = 0; p < 16; ++p) {
-            Counts.AllPairs[p][boundary] = allPairs[p];
-            Counts.CodedPairs[p][boundary] = codedPairs[p];
-        }
-        for (int a = 0; a < 4; ++a) {
-            const auto changes =
-                static_cast<std::uint16_t>(codedPairs[4 * a] + codedPairs[4 * a + 1] + codedPairs[4 * a + 2] +
-                                           codedPairs[4 * a + 3] - codedPairs[5 * a]);
-            Counts.CodedChanges[a][boundary] = changes;
-            Counts.CodedCostOfThree[a][boundary] =
-                static_cast<std::uint16_t>(StayCode.Len * codedPairs[5 * a] + SlotCodes[3][1].Len * changes);
-        }
-        Counts.CodedRows[boundary] = codedRows;
-        Counts.Tiles[boundary] = static_cast<std::uint16_t>(boundary);
+    // The running pair counts, even pairs in one register and odd ones in another, kept a boundary
+    // at a time and made into the rows of Counts once all are known: 32 counts stored a boundary
+    // into 32 arrays would cost more than the counting.
+    struct TRunning {
+        TWideLanes AllEven;
+        TWideLanes AllOdd;
+        TWideLanes CodedEven;
+        TWideLanes CodedOdd;
     };
-    store(0);
+    TRunning running[Boundaries];
+    running[0] = {WideSplat(0), WideSplat(0), WideSplat(0), WideSplat(0)};
+    std::uint16_t codedRows = 0;
+    Counts.CodedRows[0] = 0;
     // No real row is eight bytes 0xFF, so tile 0's first row repeats nothing.
     std::uint64_t previousRow = ~std::uint64_t{0};
     for (std::uint32_t t = 0; t < tileCount; ++t) {
@@ -132,8 +124,7 @@ TWidePricer::TWidePricer(const TPixelTile* pixels, std::uint32_t tileCount) : Ti
         std::uint64_t firstRowCounts = 0;
         std::uint64_t anyCounts = 0;  // a nibble not 0 where the tile has the pair
         for (int r = 0; r < 8; ++r) {
-            std::uint64_t row;
-            std::memcpy(&row, pixels[t].data() + 8 * r, 8);
+            const std::uint64_t row = RowWord(pixels[t].data() + 8 * r);
             const bool repeats = row == previousRow;
             // 4 bits a pair for one row, which has seven.
             const std::uint32_t packed = PackedRow(row);
@@ -153,16 +144,14 @@ TWidePricer::TWidePricer(const TPixelTile* pixels, std::uint32_t tileCount) : Ti
             if (r == 0) firstRowCounts = rowCounts & repeatMask;
             previousRow = row;
         }
+        // A lane of the repeated counts never exceeds that of all, so they subtract lane by lane.
+        const TRunning& before = running[t];
+        running[t + 1] = {before.AllEven + WideFromBytes(tileEven), before.AllOdd + WideFromBytes(tileOdd),
+                          before.CodedEven + WideFromBytes(tileEven - repeatedEven),
+                          before.CodedOdd + WideFromBytes(tileOdd - repeatedOdd)};
+        Counts.CodedRows[t + 1] = codedRows;
         tile.RepeatedRows = static_cast<std::uint8_t>(repeatedRows);
         tile.FirstRepeats = repeatedRows & 1;
-        for (int p = 0; p < 16; ++p) {
-            const int shift = 8 * (p >> 1);
-            const auto pairs = static_cast<std::uint16_t>(((p & 1) ? tileOdd : tileEven) >> shift & 0xFF);
-            const auto repeated =
-                static_cast<std::uint16_t>(((p & 1) ? repeatedOdd : repeatedEven) >> shift & 0xFF);
-            allPairs[p] = static_cast<std::uint16_t>(allPairs[p] + pairs);
-            codedPairs[p] = static_cast<std::uint16_t>(codedPairs[p] + pairs - repeated);
-        }
         tile.Followed = NonZeroNibbles(anyCounts);
         if (tile.FirstRepeats) {
             for (int p = 0; p < 16; ++p)
@@ -175,10 +164,41 @@ TWidePricer::TWidePricer(const TPixelTile* pixels, std::uint32_t tileCount) : Ti
             std::memset(tile.FirstPairs, 0, sizeof tile.FirstPairs);
             std::memset(tile.FirstChanges, 0, sizeof tile.FirstChanges);
         }
-        store(t + 1);
     }
     // Past the last boundary the counts stay as they are there: read, never used.
-    for (std::uint32_t boundary = tileCount + 1; boundary < Boundaries; ++boundary) store(boundary);
+    for (std::uint32_t boundary = tileCount + 1; boundary < Boundaries; ++boundary) {
+        running[boundary] = running[tileCount];
+        Counts.CodedRows[boundary] = codedRows;
+    }
+    for (std::uint32_t boundary = 0; boundary < Boundaries; ++boundary)
+        Counts.Tiles[boundary] = static_cast<std::uint16_t>(boundary);
+    // Eight boundaries at a time: their counts of eight pairs turned into eight pairs' counts.
+    static_assert(Boundaries % Width == 0);
+    for (std::uint32_t boundary = 0; boundary < Boundaries; boundary += Width) {
+        const auto intoRows = [&](TWideLanes TRunning::*counts, std::uint16_t(&rows)[16][Boundaries],
+                                  int odd) {
+            TWideLanes block[Width];
+            for (std::uint32_t k = 0; k < Width; ++k) block[k] = running[boundary + k].*counts;
+            WideTranspose(block);
+            for (std::uint32_t i = 0; i < Width; ++i) WideStore(block[i], &rows[2 * i + odd][boundary]);
+        };
+        intoRows(&TRunning::AllEven, Counts.AllPairs, 0);
+        intoRows(&TRunning::AllOdd, Counts.AllPairs, 1);
+        intoRows(&TRunning::CodedEven, Counts.CodedPairs, 0);
+        intoRows(&TRunning::CodedOdd, Counts.CodedPairs, 1);
+    }
+    for (int a = 0; a < 4; ++a) {
+        const auto& coded = Counts.CodedPairs;
+        const std::uint16_t* stays = coded[5 * a];
+        for (std::uint32_t boundary = 0; boundary < Boundaries; ++boundary) {
+            const auto changes = static_cast<std::uint16_t>(
+                coded[4 * a][boundary] + coded[4 * a + 1][boundary] + coded[4 * a + 2][boundary] +
+                coded[4 * a + 3][boundary] - stays[boundary]);
+            Counts.CodedChanges[a][boundary] = changes;
+            Counts.CodedCostOfThree[a][boundary] =
+                static_cast<std::uint16_t>(StayCode.Len * stays[boundary] + SlotCodes[3][1].Len * changes);
+        }
+    }
 
     for (std::uint32_t p = 0; p < 16; ++p)
         Tiles[tileCount].NextWith[p] = static_cast<std::uint8_t>(tileCount);
@@ -190,7 +210,7 @@ TWidePricer::TWidePricer(const TPixelTile* pixels, std::uint32_t tileCount) : Ti
 }
 
 void TWidePricer::CostsFrom(std::uint32_t first, std::uint32_t lastEnd, bool firstRowMayRepeat,
-                            std::uint32_t* costs) const {
+                            std::uint16_t* costs) const {
     // The counts at the start, as TSegmentPricer takes them: a first row that the prefixes count as
     // a repeat is coded in a segment of its own, unless it may repeat the tile before's last.
     const TTile& firstTile = Tiles[first];
@@ -282,7 +302,7 @@ void TWidePricer::CostsFrom(std::uint32_t first, std::uint32_t lastEnd, bool fir
                 bits += lowest + ((middleWins | highestWins) & extra) - codedTop;
             }
             // Up to seven past runLast are written too, and overwritten by the next run or unused.
-            WideStoreWidened(bits, costs + at);
+            WideStore(bits, costs + at);
         }
         end = runLast + 1;
     }

@@ -2,7 +2,8 @@
 // time. Each count it needs is a prefix sum of its own, 16 bits a tile boundary, so that the
 // counts of eight consecutive ends lie side by side; and the ends are taken in runs over which no
 // new pair of colours appears, so that the header and the price of each code stay the same for the
-// whole run. TSegmentPricer stays as the plain form that tests and fuzzers hold this one against.
+// whole run. TSegmentPricer (reference/SegmentPricer.h) stays as the plain form that tests and
+// fuzzers hold this one against.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +16,12 @@ public:
     // The first tileCount tiles of pixels, at most MaxTiles; the pricer keeps no reference to them.
     TWidePricer(const TPixelTile* pixels, std::uint32_t tileCount);
 
-    // As TSegmentPricer::CostsFrom, but costs must have room for CostsRoom entries: past lastEnd
-    // it may write up to seven of its own.
+    // As TSegmentPricer::CostsFrom, but in 16 bits (a segment weighs at most MaxTileBits a tile),
+    // and costs must have room for CostsRoom entries: past lastEnd it may write up to seven of its own.
     static constexpr std::uint32_t CostsRoom = PackedFormat::MaxTiles + 2 + 7;
+    static_assert(PackedFormat::MaxTiles * PackedFormat::MaxTileBits <= UINT16_MAX);
     void CostsFrom(std::uint32_t first, std::uint32_t lastEnd, bool firstRowMayRepeat,
-                   std::uint32_t* costs) const;
+                   std::uint16_t* costs) const;
 
     // What the writer takes from the pricing: the pixel pairs a -> b (index 4 a + b) over all rows of
     // tiles first to end - 1, and the rows of tile t that equal the row before them, bit r for row r

@@ -11,6 +11,7 @@
 #include "FuzzCheck.h"
 #include "PackedFormat.h"
 #include "ReferencePlanner.h"
+#include "SegmentCoder.h"
 #include "TCODEC.h"
 
 namespace {
@@ -55,7 +56,7 @@ TCompressed CompressTiles(TBytes raw, std::int32_t size, TPlanner planner) {
         // Only Compress's segments all open with a row sent in full, as CodeSegment counts them.
         if (planner != TPlanner::Smallest)
             result.PlannedBits += static_cast<std::uint32_t>(
-                codec->CodeSegment(static_cast<std::int32_t>(first), codec->SegLen[first], false));
+                CodeSegment(*codec, static_cast<std::int32_t>(first), codec->SegLen[first], false));
     }
     packed.resize(length);
     result.Packed = packed;

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TSegmentPricer plain(pixels.get(), tiles);
     const auto wide = std::make_unique<TWidePricer>(pixels.get(), tiles);
     std::uint32_t plainCosts[257];
-    std::uint32_t wideCosts[TWidePricer::CostsRoom];
+    std::uint16_t wideCosts[TWidePricer::CostsRoom];
     for (std::uint32_t first = 0; first < tiles; ++first) {
         for (const bool mayRepeat : {false, true}) {
             for (const std::uint32_t lastEnd : {tiles, std::max(first + 1, tiles - 1)}) {

@@ -8,7 +8,6 @@
 #include "ModuleArguments.h"
 #include "ModuleErrors.h"
 #include "OffsetText.h"
-#include "PastEnd.h"
 #include "Report.h"
 #include "StreamScanner.h"
 #include "TileLimit.h"
@@ -44,8 +43,7 @@ TDecodedAt Decompress(const py::object& data, const py::object& offset) {
     const TBufferView view(data);
     std::int32_t at;
     const std::span<const std::uint8_t> from = FromOffset(view, given, at);
-    TRowState rowState = TRowState::Fresh();
-    return {at, DecodeStream(from, rowState)};
+    return {at, DecodeFresh(from)};
 }
 
 py::bytes Compress(const py::object& tiles, bool smallest) {
@@ -61,13 +59,12 @@ py::bytes Compress(const py::object& tiles, bool smallest) {
         const std::string note = LeftOutText(BufferName, rest);
         if (PyErr_WarnEx(PyExc_UserWarning, note.c_str(), 1) != 0) throw py::error_already_set();
     }
-    TRowState rowState = TRowState::Fresh();
     TPacked packed;
     if (smallest) {
         const py::gil_scoped_release released;
-        packed = PackTiles(bytes, TPacking::Smallest, rowState);
+        packed = PackFresh(bytes, TPacking::Smallest);
     } else {
-        packed = PackTiles(bytes, TPacking::Default, rowState);
+        packed = PackFresh(bytes, TPacking::Default);
     }
     return BytesOf(packed.Stream);
 }
@@ -79,7 +76,7 @@ TInfoAt Info(const py::object& data, const py::object& offset, const py::object&
     std::int32_t at;
     const std::span<const std::uint8_t> from = FromOffset(view, given, at);
     TInspectedStream stream = InspectStream(from, minTiles);
-    const std::uint32_t pastEnd = BytesPastEnd(from, stream.Facts);
+    const std::uint32_t pastEnd = DecodeFresh(from).PastEnd;
     return {at, std::move(stream), pastEnd, minTiles};
 }
 

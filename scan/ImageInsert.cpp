@@ -7,7 +7,6 @@
 #include "OffsetErrors.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
-#include "RowState.h"
 #include "StreamScanner.h"
 #include "TileLimit.h"
 
@@ -17,15 +16,8 @@ constexpr std::size_t SignatureBytes = 8;
 // The longest damaged signature that PngSignatureDamage tells: line ends made CR LF add four bytes.
 constexpr std::size_t DamagedSignatureBytes = SignatureBytes + 4;
 
-// Decoded from the row a fresh run starts with, so that the tiles do not hang on what ran before.
-TDecodedStream DecodeFresh(std::span<const std::uint8_t> bytes) {
-    TRowState rowState = TRowState::Fresh();
-    return DecodeStream(bytes, rowState);
-}
-
 TBytes Packed(std::span<const std::uint8_t> tiles, TPacking packing) {
-    TRowState rowState = TRowState::Fresh();
-    return PackTiles(tiles, packing, rowState).Stream;
+    return PackFresh(tiles, packing).Stream;
 }
 
 std::string Tiles(std::uint64_t count) { return Plural(count, "tile"); }

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include "HeaderEntries.h"
+#include "HeaderTables.h"
 #include "StepPick.h"
 #include "StreamRules.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "HeaderEntries.h"
+#include "HeaderTables.h"
 #include "TilePlanes.h"
 
 namespace {

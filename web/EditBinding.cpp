@@ -50,9 +50,8 @@ extern "C" {
 // The packed stream of planar tiles. Numbers: its segments.
 EMSCRIPTEN_KEEPALIVE int ZedrinCompress(const std::uint8_t* tiles, std::uint32_t size, int smallest) {
     try {
-        TRowState rowState = TRowState::Fresh();
         TPacked packed =
-            PackTiles(Given(tiles, size), smallest != 0 ? TPacking::Smallest : TPacking::Default, rowState);
+            PackFresh(Given(tiles, size), smallest != 0 ? TPacking::Smallest : TPacking::Default);
         Result = {};
         Result.Numbers = {packed.Segments};
         Result.Bytes = std::move(packed.Stream);
@@ -92,8 +91,7 @@ EMSCRIPTEN_KEEPALIVE int ZedrinPack(const std::uint8_t* bytes, std::uint32_t siz
             throw std::length_error(
                 TooManyTilesText(title, count, PackedFormat::MaxTiles, "a packed stream carries at most"));
         CheckSomeWholeTile(tiles.size() + rest, title);
-        TRowState rowState = TRowState::Fresh();
-        TPacked packed = PackTiles(tiles, smallest != 0 ? TPacking::Smallest : TPacking::Default, rowState);
+        TPacked packed = PackFresh(tiles, smallest != 0 ? TPacking::Smallest : TPacking::Default);
         Result = {};
         Result.Numbers = {static_cast<std::uint32_t>(tiles.size()),
                           static_cast<std::uint32_t>(packed.Stream.size()), packed.Segments,

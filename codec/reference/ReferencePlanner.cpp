@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "PackedFormat.h"
+#include "SegmentCoder.h"
 
 namespace {
 
@@ -22,6 +23,25 @@ private:
 
 }  // namespace
 
+std::uint32_t SegmentCost(TCODEC& codec, std::uint32_t i, std::uint32_t j) {
+    return static_cast<std::uint32_t>(
+        CodeSegment(codec, static_cast<std::int32_t>(i), static_cast<std::int32_t>(j - i), false));
+}
+
+void WriteSegments(TCODEC& codec, bool laterSegmentsMayRepeat) {
+    // The first segment starts from a row that no real row equals, since the decoder's previous row
+    // is whatever ran before it; with laterSegmentsMayRepeat every later one from the last row of
+    // the segment before.
+    for (std::uint32_t pos = 0; pos < codec.TileCount; pos += codec.SegLen[pos]) {
+        const auto first = static_cast<std::int32_t>(pos);
+        if (pos > 0 && laterSegmentsMayRepeat)
+            CodeSegmentAfter(codec, first, codec.SegLen[pos], true);
+        else
+            CodeSegment(codec, first, codec.SegLen[pos], true);
+    }
+    codec.FlushBits();
+}
+
 void PlanSegmentsByRelaxation(TCODEC& codec) {
     const std::uint32_t n = codec.TileCount;
     if (n == 0) return;
@@ -31,7 +51,7 @@ void PlanSegmentsByRelaxation(TCODEC& codec) {
     for (std::uint32_t i = 0; i < n; ++i) {
         for (std::uint32_t j = i; j < n; ++j) {
             predecessor(i, j) = i;
-            if (j > i) cost(i, j) = codec.SegmentCost(i, j);
+            if (j > i) cost(i, j) = SegmentCost(codec, i, j);
         }
     }
 
@@ -58,6 +78,6 @@ std::uint32_t CompressByRelaxation(TCODEC& codec, TBytes& raw, TBytes& packed, s
     codec.LoadTiles(raw, packed, size);
     codec.WriteBits(codec.TileCount, PackedFormat::TileCountBits);
     PlanSegmentsByRelaxation(codec);
-    codec.WriteSegments(false);
+    WriteSegments(codec, false);
     return codec.PackedPos;
 }

@@ -6,6 +6,13 @@
 
 #include "TCODEC.h"
 
+// The bits of tiles i to j - 1 as one segment of their own, as CodeSegment counts them.
+std::uint32_t SegmentCost(TCODEC& codec, std::uint32_t i, std::uint32_t j);
+
+// Codes the segments of codec.SegLen in tile order with CodeSegment, then flushes the bits. A
+// segment after the first is coded with CodeSegmentAfter when laterSegmentsMayRepeat.
+void WriteSegments(TCODEC& codec, bool laterSegmentsMayRepeat);
+
 // Fills codec.SegLen for the tiles in codec.Pixels, exactly as TCODEC::PlanSegments must.
 void PlanSegmentsByRelaxation(TCODEC& codec);
 

@@ -25,8 +25,7 @@ protected:
 
 TBytes DecodeWindow(const TBytes& image, std::size_t offset) {
     const std::size_t length = std::min<std::size_t>(image.size() - offset, PackedFormat::ReadWindowBytes);
-    TRowState rowState = TRowState::Fresh();
-    return DecodeStream(std::span(image).subspan(offset, length), rowState).Tiles;
+    return DecodeFresh(std::span(image).subspan(offset, length)).Tiles;
 }
 
 TEST_F(DecompressCommand, DecodesAtOffsetsOfRealImages) {

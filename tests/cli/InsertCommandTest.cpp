@@ -25,8 +25,7 @@ TBytes Packed(const TBytes& tiles, const fs::path& scratch) {
 }
 
 std::uint32_t StreamLengthAt(const TBytes& image, std::size_t offset) {
-    TRowState rowState = TRowState::Fresh();
-    const TDecodedStream decoded = DecodeStream(std::span(image).subspan(offset), rowState);
+    const TDecodedStream decoded = DecodeFresh(std::span(image).subspan(offset));
     return std::min<std::uint32_t>(decoded.Length, static_cast<std::uint32_t>(image.size() - offset));
 }
 

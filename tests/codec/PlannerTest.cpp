@@ -8,6 +8,7 @@
 #include "CodecTestSupport.h"
 #include "PackedFormat.h"
 #include "ReferencePlanner.h"
+#include "SegmentCoder.h"
 #include "TileGenerators.h"
 
 namespace {
@@ -94,7 +95,7 @@ class SegmentCosts : public testing::TestWithParam<TCostCase> {};
 TEST_P(SegmentCosts, OfTheWorkedTiles) {
     const TCompressed compressed = CompressTiles(PlanarTiles(GetParam().Tiles));
     const std::uint32_t n = compressed.Codec->TileCount;
-    EXPECT_EQ(compressed.Codec->CodeSegment(0, static_cast<std::int32_t>(n), false), GetParam().Cost);
+    EXPECT_EQ(CodeSegment(*compressed.Codec, 0, static_cast<std::int32_t>(n), false), GetParam().Cost);
 }
 
 INSTANTIATE_TEST_SUITE_P(Listed, SegmentCosts,
@@ -186,7 +187,7 @@ std::vector<int> ReferencePlan(TCODEC& codec) {
     for (std::uint32_t j = 1; j < n; ++j) {
         best[j] = UINT32_MAX;
         for (std::uint32_t p = 0; p < j; ++p) {
-            const std::uint32_t cost = best[p] + codec.SegmentCost(p, j);
+            const std::uint32_t cost = best[p] + SegmentCost(codec, p, j);
             if (cost < best[j]) best[j] = cost, before[j] = p;
         }
     }
@@ -227,7 +228,7 @@ std::uint32_t CheckCompression(const TBytes& input, unsigned checks, const std::
     const std::vector<int> segments = SegmentsOf(codec);
     for (std::uint32_t pos = 0; pos < n; pos += codec.SegLen[pos])
         planned += static_cast<std::uint32_t>(
-            codec.CodeSegment(static_cast<std::int32_t>(pos), codec.SegLen[pos], false));
+            CodeSegment(codec, static_cast<std::int32_t>(pos), codec.SegLen[pos], false));
     EXPECT_EQ(decoder->PackedPos * 8 - decoder->BitCount, planned);
     EXPECT_EQ(compressed.Length, (planned + 7) / 8);
     if (checks & Plan) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <vector>
 
 #include "CodecTestSupport.h"
 
@@ -35,13 +36,16 @@ private:
     const TBytes& Bytes;
 };
 
-TReference ReferenceDecode(const TBytes& packed, std::array<int, 8>& previous) {
+// tableFlags, when given, receives the bit position of each tile's table flag.
+TReference ReferenceDecode(const TBytes& packed, std::array<int, 8>& previous,
+                           std::vector<std::size_t>* tableFlags = nullptr) {
     TBitList bits(packed);
     const int tiles = bits.Take(8);
     int count[4] = {0, 0, 0, 0};
     int slot[4][3] = {};
     TReference result;
     for (int t = 0; t < tiles; ++t) {
+        if (tableFlags) tableFlags->push_back(bits.Next);
         if (bits.Take(1) == 0) {
             for (int c = 3; c >= 0; --c) {
                 count[c] = bits.Take(2);
@@ -104,6 +108,42 @@ TEST(ReferenceDecoder, AgreesOnRandomStreamsOneAfterAnother) {
         TBytes packed(random() % 600);
         for (auto& byte : packed) byte = static_cast<std::uint8_t>(random());
         ExpectSameDecoding(packed, previous, "trial " + std::to_string(trial));
+    }
+}
+
+// 255 tiles of random bits whose table flags are set so that a new header comes about once in
+// newTablesOneIn tiles: long segments under tables of every shape, colours without successors and
+// successors that never occur among them, as no coder writes them and random bytes seldom give.
+TBytes StreamOfLongSegments(std::mt19937& random, unsigned newTablesOneIn) {
+    TBytes packed(7000);
+    for (auto& byte : packed) byte = static_cast<std::uint8_t>(random());
+    packed[0] = 255;
+    std::vector<int> flag(255, 1);
+    flag[0] = 0;
+    for (std::size_t t = 1; t < flag.size(); ++t) flag[t] = random() % newTablesOneIn == 0 ? 0 : 1;
+    // Each flag set moves the bits after it, so the flags are set one at a time from the first.
+    for (std::size_t t = 0; t < flag.size();) {
+        std::array<int, 8> previous{};
+        std::vector<std::size_t> positions;
+        ReferenceDecode(packed, previous, &positions);
+        const std::size_t at = positions[t];
+        if (((packed[at / 8] >> (7 - at % 8)) & 1) == flag[t]) {
+            ++t;
+            continue;
+        }
+        packed[at / 8] = static_cast<std::uint8_t>(packed[at / 8] ^ (0x80 >> (at % 8)));
+    }
+    return packed;
+}
+
+TEST(ReferenceDecoder, AgreesOnLongSegmentsOfAnyTables) {
+    ResetPrevRow();
+    std::array<int, 8> previous;
+    previous.fill(3);
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 60; ++trial) {
+        const unsigned oneIn = trial % 3 == 0 ? 1000 : trial % 3 == 1 ? 30 : 8;
+        ExpectSameDecoding(StreamOfLongSegments(random, oneIn), previous, "trial " + std::to_string(trial));
     }
 }
 

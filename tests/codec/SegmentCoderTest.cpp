@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "CodecTestSupport.h"
+#include "SegmentCoder.h"
 #include "TileGenerators.h"
 
 namespace {
@@ -31,7 +32,7 @@ TWritten WriteSegment(TCODEC& codec, std::int32_t count) {
     codec.PackedPos = 0;
     codec.BitBuffer = 0;
     codec.BitCount = 0;
-    const std::int32_t cost = codec.CodeSegment(0, count, true);
+    const std::int32_t cost = CodeSegment(codec, 0, count, true);
     codec.FlushBits();
     return {cost, BitsOf(packed, static_cast<std::uint32_t>(cost))};
 }
@@ -54,7 +55,7 @@ TEST_P(CodeSegmentCases, CountsAndWritesTheListedBits) {
     std::copy(test.Tiles.begin(), test.Tiles.end(), codec->Pixels);
     const auto count = static_cast<std::int32_t>(test.Tiles.size());
 
-    EXPECT_EQ(codec->CodeSegment(0, count, false), test.Cost);
+    EXPECT_EQ(CodeSegment(*codec, 0, count, false), test.Cost);
     const TWritten written = WriteSegment(*codec, count);
     EXPECT_EQ(written.Cost, test.Cost);
     EXPECT_EQ(written.Bits, WithoutSpaces(test.Bits));
@@ -105,8 +106,8 @@ TEST(CodeSegment, ASegmentSendsItsFirstRowInFullEvenWhenItRepeatsTheTileBefore) 
     auto codec = std::make_unique<TCODEC>(TestRows);
     codec->Pixels[0] = TileOfRow("11111111");
     codec->Pixels[1] = TileOfRow("11111111");
-    EXPECT_EQ(codec->CodeSegment(0, 2, false), 28);
-    EXPECT_EQ(codec->CodeSegment(0, 1, false) + codec->CodeSegment(1, 1, false), 38);
+    EXPECT_EQ(CodeSegment(*codec, 0, 2, false), 28);
+    EXPECT_EQ(CodeSegment(*codec, 0, 1, false) + CodeSegment(*codec, 1, 1, false), 38);
 }
 
 struct TWriterState {
@@ -138,7 +139,7 @@ TEST(CodeSegment, CostCallsMatchWhatIsWrittenAndDependOnNothingBefore) {
         codec->WriteBits(generator.Below(256), static_cast<std::uint8_t>(generator.Below(8)));
 
         ResetPrevRow();
-        const std::int32_t clean = codec->CodeSegment(first, count, false);
+        const std::int32_t clean = CodeSegment(*codec, first, count, false);
 
         for (int c = 0; c < 4; ++c) {
             codec->SuccCount[c] = static_cast<std::uint8_t>(generator.Below(4));
@@ -147,12 +148,12 @@ TEST(CodeSegment, CostCallsMatchWhatIsWrittenAndDependOnNothingBefore) {
         }
         std::copy_n(codec->Pixels[first].begin(), 8, TestRows.PrevRow);
         const TWriterState before = WriterOf(*codec);
-        ASSERT_EQ(codec->CodeSegment(first, count, false), clean) << first << "+" << count;
+        ASSERT_EQ(CodeSegment(*codec, first, count, false), clean) << first << "+" << count;
         ASSERT_TRUE(WriterOf(*codec) == before) << first << "+" << count;
 
         std::fill(std::begin(TestRows.PrevRow), std::end(TestRows.PrevRow), 0);
         const std::uint64_t bitsBefore = std::uint64_t{codec->PackedPos} * 8 + codec->BitCount;
-        ASSERT_EQ(codec->CodeSegment(first, count, true), clean);
+        ASSERT_EQ(CodeSegment(*codec, first, count, true), clean);
         ASSERT_EQ(std::uint64_t{codec->PackedPos} * 8 + codec->BitCount - bitsBefore, std::uint64_t(clean));
         if (codec->PackedPos > 60 * 1024) codec->PackedPos = 0;
     }
@@ -176,7 +177,7 @@ TEST(CodeSegment, ConsecutiveSegmentsDecodeToTheTiles) {
         for (std::int32_t pos = 0; pos < tileCount;) {
             const auto length =
                 std::min<std::int32_t>(1 + static_cast<std::int32_t>(generator.Below(9)), tileCount - pos);
-            codec->CodeSegment(pos, length, true);
+            CodeSegment(*codec, pos, length, true);
             pos += length;
         }
         codec->FlushBits();

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "CodecTestSupport.h"
+#include "SegmentCoder.h"
 #include "SegmentPricer.h"
 #include "WidePricer.h"
 
@@ -31,7 +32,7 @@ void ExpectEveryRangePricedExactly(const TBytes& planar, const std::string& what
     const auto wide = std::make_unique<TWidePricer>(codec->Pixels, n);
     std::uint32_t costs[257];
     std::uint32_t costsAfter[257];
-    std::uint32_t wideCosts[TWidePricer::CostsRoom];
+    std::uint16_t wideCosts[TWidePricer::CostsRoom];
     for (std::uint32_t i = 0; i < n; ++i) {
         pricer.CostsFrom(i, n, false, costs);
         pricer.CostsFrom(i, n, i > 0, costsAfter);
@@ -47,11 +48,12 @@ void ExpectEveryRangePricedExactly(const TBytes& planar, const std::string& what
         for (std::uint32_t j = i + 1; j <= n; ++j) {
             const auto first = static_cast<std::int32_t>(i);
             const auto count = static_cast<std::int32_t>(j - i);
-            ASSERT_EQ(costs[j], static_cast<std::uint32_t>(codec->CodeSegment(first, count, false)))
+            ASSERT_EQ(costs[j], static_cast<std::uint32_t>(CodeSegment(*codec, first, count, false)))
                 << what << ": tiles " << i << " to " << j - 1;
             if (i == 0) continue;
             std::copy_n(codec->Pixels[i - 1].data() + 56, 8, TestRows.PrevRow);
-            ASSERT_EQ(costsAfter[j], static_cast<std::uint32_t>(codec->CodeSegmentAfter(first, count, false)))
+            ASSERT_EQ(costsAfter[j],
+                      static_cast<std::uint32_t>(CodeSegmentAfter(*codec, first, count, false)))
                 << what << ": tiles " << i << " to " << j - 1 << " after tile " << i - 1;
         }
     }

@@ -10,6 +10,7 @@
 
 #include "CodecTestSupport.h"
 #include "PackedFormat.h"
+#include "SegmentCoder.h"
 #include "TileGenerators.h"
 
 namespace {
@@ -56,10 +57,10 @@ std::uint32_t FewestBitsOfAnyCut(const TBytes& tiles) {
             const auto first = static_cast<std::int32_t>(start);
             const auto count = static_cast<std::int32_t>(t - start);
             if (start == 0) {
-                bits += static_cast<std::uint32_t>(codec->CodeSegment(first, count, false));
+                bits += static_cast<std::uint32_t>(CodeSegment(*codec, first, count, false));
             } else {
                 std::copy_n(codec->Pixels[start - 1].data() + 56, 8, TestRows.PrevRow);
-                bits += static_cast<std::uint32_t>(codec->CodeSegmentAfter(first, count, false));
+                bits += static_cast<std::uint32_t>(CodeSegmentAfter(*codec, first, count, false));
             }
             start = t;
         }

@@ -23,8 +23,7 @@ struct TCodedStream {
 };
 
 inline TCodedStream CodedStream(const TBytes& tiles, bool smallest) {
-    TRowState rowState = TRowState::Fresh();
-    TPacked packed = PackTiles(tiles, smallest ? TPacking::Smallest : TPacking::Default, rowState);
+    TPacked packed = PackFresh(tiles, smallest ? TPacking::Smallest : TPacking::Default);
     return {tiles, std::move(packed.Stream), packed.Segments};
 }
 

@@ -1,5 +1,5 @@
 // A colour's entry in a table header, known from its first five bits, with everything that reading
-// rows needs of it: shared by the stream rules' reader and the scan's quick judge.
+// rows needs of it: shared by the decoder, the stream rules' reader and the scan's quick judge.
 #pragma once
 
 #include <array>

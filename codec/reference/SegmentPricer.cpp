@@ -64,7 +64,7 @@ TSegmentPricer::TSegmentPricer(const TPixelTile* pixels, std::uint32_t tileCount
         running.Followed = 0;
         for (int r = 0; r < 8; ++r) {
             const std::uint8_t* row = pixels[t].data() + 8 * r;
-            const bool repeats = previousRow && std::equal(row, row + 8, previousRow);
+            const bool repeats = previousRow && RowWord(row) == RowWord(previousRow);
             TPairCounts rowPairs{};
             for (int x = 0; x < 7; ++x) {
                 const std::uint32_t a = row[x];
