@@ -74,7 +74,7 @@ TBytes BankTiles(const char* name = BankName) {
 enum class TPlanner { Fast, Relaxation, Smallest };
 
 // The row state of the benchmarks' run; no measure depends on what it holds.
-TRowState RowState = TRowState::Fresh();
+TRowState RowState = TRowState::NoColorRow();
 
 std::uint32_t CompressOnce(TBytes& raw, TBytes& packed, TPlanner planner = TPlanner::Fast) {
     const auto codec =

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
             const std::uint32_t tiles = 4 + below(std::min(bankTiles, PackedFormat::MaxTiles) - 3);
             const std::uint32_t first = below(bankTiles - tiles + 1);
             const bool smallest = below(2) == 1;
-            const TBytes stream = PackFresh(std::span(bank).subspan(first * PackedFormat::TileBytes,
+            const TBytes stream = PackAlone(std::span(bank).subspan(first * PackedFormat::TileBytes,
                                                                     tiles * PackedFormat::TileBytes),
                                             smallest ? TPacking::Smallest : TPacking::Default)
                                       .Stream;

@@ -45,7 +45,7 @@ TBytes CorpusImage() {
         const TBytes& bank = banks[k % banks.size()];
         image.insert(image.end(), bank.begin(), bank.end());
         const TBytes packed =
-            PackFresh(std::span(bank).first(64 * PackedFormat::TileBytes), TPacking::Default).Stream;
+            PackAlone(std::span(bank).first(64 * PackedFormat::TileBytes), TPacking::Default).Stream;
         image.insert(image.end(), packed.begin(), packed.end());
         if (k % 2 == 0) image.push_back(0xEA);
     }

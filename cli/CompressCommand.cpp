@@ -10,7 +10,7 @@
 #include "PackedFormat.h"
 #include "SheetArgs.h"
 #include "Subcommands.h"
-#include "TileLimit.h"
+#include "TileCountTexts.h"
 #include "TileSource.h"
 
 namespace {
@@ -49,7 +49,7 @@ int RunCompress(const TCompressArgs& args, TCliStreams streams) {
         throw TCliError(ExitBadInput, refusal.what());
     }
     const auto tileCount = static_cast<std::uint32_t>(read.Tiles.size() / PackedFormat::TileBytes);
-    const TPacked packed = PackFresh(read.Tiles, args.Smallest ? TPacking::Smallest : TPacking::Default);
+    const TPacked packed = PackAlone(read.Tiles, args.Smallest ? TPacking::Smallest : TPacking::Default);
 
     if (args.Verify && !StreamGivesBack(packed.Stream, read.Tiles))
         throw TCliError(ExitBadInput, "the stream made of " + input.Title() +
@@ -64,12 +64,13 @@ int RunCompress(const TCompressArgs& args, TCliStreams streams) {
     if (read.Rest != 0)
         std::fprintf(streams.Err,
                      "zedrin: note: %s has %s after its last whole tile, left out of the stream\n",
-                     input.Title().c_str(), Plural(read.Rest, "byte").c_str());
+                     input.Title().c_str(), CountedNoun(read.Rest, "byte").c_str());
     if (!args.Quiet) {
         std::FILE* reportStream = output == "-" ? streams.Err : streams.Out;
         std::fprintf(reportStream, "Packed stream: %s, %s in %s%s\n",
-                     Plural(packed.Stream.size(), "byte").c_str(), Plural(tileCount, "tile").c_str(),
-                     Plural(packed.Segments, "segment").c_str(), args.Verify ? ", checked" : "");
+                     CountedNoun(packed.Stream.size(), "byte").c_str(),
+                     CountedNoun(tileCount, "tile").c_str(), CountedNoun(packed.Segments, "segment").c_str(),
+                     args.Verify ? ", checked" : "");
     }
     return ExitDone;
 }

@@ -67,7 +67,7 @@ int RunConvert(const TConvertArgs& args, TCliStreams streams) {
     }
     if (read.Rest != 0)
         std::fprintf(streams.Err, "zedrin: note: %s has %s after its last whole tile, left out\n",
-                     input.Title().c_str(), Plural(read.Rest, "byte").c_str());
+                     input.Title().c_str(), CountedNoun(read.Rest, "byte").c_str());
     return ExitDone;
 }
 

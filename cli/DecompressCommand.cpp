@@ -99,7 +99,7 @@ void WriteOne(const TDecompressArgs& args, const TInputFile& input, std::int32_t
         RefuseOneFileTwice(tilesOut, sheetOut, "the tiles and the sheet");
     }
 
-    const TDecodedStream decoded = DecodeFresh(window);
+    const TDecodedStream decoded = DecodeAlone(window);
     TBytes sheet;
     try {
         if (sheetNames) sheet = WriteTileSheet(decoded.Tiles, SheetOptionsOf(args.SheetArgs));
@@ -114,7 +114,7 @@ void WriteOne(const TDecompressArgs& args, const TInputFile& input, std::int32_t
         const std::string where = batch ? " at $" + IntToHex(static_cast<std::uint32_t>(offset), 6) : "";
         std::fprintf(streams.Err,
                      "zedrin: warning: the stream%s runs %s past the end of %s; they were read as 0\n",
-                     where.c_str(), Plural(decoded.PastEnd, "byte").c_str(), input.Title().c_str());
+                     where.c_str(), CountedNoun(decoded.PastEnd, "byte").c_str(), input.Title().c_str());
     }
     if (!args.Quiet) {
         std::FILE* reportStream = tilesOut == "-" || sheetOut == "-" ? streams.Err : streams.Out;

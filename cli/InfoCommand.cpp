@@ -44,20 +44,21 @@ struct TStreamInfo {
 
 TStreamInfo Inspect(std::int32_t offset, std::span<const std::uint8_t> data, std::uint32_t minTiles) {
     const TInspectedStream stream = InspectStream(data, minTiles);
-    return {offset, stream.Facts, DecodeFresh(data).PastEnd, stream.Exact};
+    return {offset, stream.Facts, DecodeAlone(data).PastEnd, stream.Exact};
 }
 
 void PrintText(const TStreamInfo& info, const TInputFile& input, std::uint32_t minTiles, std::FILE* out) {
     const TStreamFacts& facts = info.Facts;
     const std::string report = DecompressReport(info.Offset, facts.Consumed, "\n             ");
-    std::fprintf(out, "Stream at %s of %s\n", Hex(static_cast<std::uint32_t>(info.Offset)).c_str(),
+    std::fprintf(out, "Stream at %s of %s\n", OffsetHex(static_cast<std::uint32_t>(info.Offset)).c_str(),
                  input.Title().c_str());
     std::fprintf(out, "  tiles      %u\n", facts.Tiles);
     std::fprintf(out, "  segments   %u\n", facts.Segments);
-    std::fprintf(out, "  length     %s\n", Plural(facts.Length, "byte").c_str());
+    std::fprintf(out, "  length     %s\n", CountedNoun(facts.Length, "byte").c_str());
     std::fprintf(out, "  report     %s\n", report.c_str());
-    std::fprintf(out, "  past end   %s\n",
-                 info.BytesPastEnd == 0 ? "no" : ("yes, by " + Plural(info.BytesPastEnd, "byte")).c_str());
+    std::fprintf(
+        out, "  past end   %s\n",
+        info.BytesPastEnd == 0 ? "no" : ("yes, by " + CountedNoun(info.BytesPastEnd, "byte")).c_str());
     std::fprintf(out, "  exact      %s\n",
                  info.Exact ? "yes: zedrin compress of its tiles gives back its bytes"
                             : "no: zedrin compress of its tiles gives other bytes");

@@ -183,7 +183,7 @@ namespace {
 // that keeps its end open is not waited for once the stream has come whole.
 void ReadToStreamEnd(TInputFile& input, TBytes& bytes) {
     constexpr std::uint64_t window = PackedFormat::ReadWindowBytes;
-    while (bytes.size() < window && (bytes.empty() || DecodeFresh(bytes).PastEnd != 0)) {
+    while (bytes.size() < window && (bytes.empty() || DecodeAlone(bytes).PastEnd != 0)) {
         const TBytes more = input.ReadAvailable(window - bytes.size());
         if (more.empty()) break;
         bytes.insert(bytes.end(), more.begin(), more.end());

@@ -40,10 +40,10 @@ int RunPatch(const TPatchArgs& args, TCliStreams streams) {
         const TPatchFormat format = *PatchFormatOfBytes(patch);
         std::string text = (output == "-" ? std::string("Standard output") : Quoted(output)) + ": " +
                            imageFile.Title() + " with " + PatchHolds(format, patch.size()) + ", " +
-                           Plural(ChangedBytes(image, result), "byte") + " changed";
+                           CountedNoun(ChangedBytes(image, result), "byte") + " changed";
         if (result.size() != image.size())
             text += std::string(result.size() < image.size() ? ", cut to " : ", lengthened to ") +
-                    Plural(result.size(), "byte");
+                    CountedNoun(result.size(), "byte");
         PrintLine(output == "-" ? streams.Err : streams.Out, text);
     }
     return ExitDone;

@@ -59,7 +59,7 @@ TBytes ReadWholeForPatch(TInputFile& input, const char* command) {
 
 std::string PatchHolds(TPatchFormat format, std::size_t patchBytes) {
     return std::string(format == TPatchFormat::Ips ? "an " : "a ") + FormatName(format) + " patch of " +
-           Plural(patchBytes, "byte");
+           CountedNoun(patchBytes, "byte");
 }
 
 std::string PatchMadeReport(TPatchFormat format, std::size_t patchBytes, const std::string& output,
@@ -67,11 +67,11 @@ std::string PatchMadeReport(TPatchFormat format, std::size_t patchBytes, const s
                             const std::string& originalTitle) {
     std::string text = (output == "-" ? std::string("Standard output") : Quoted(output)) + ": " +
                        PatchHolds(format, patchBytes) + "; it changes " +
-                       Plural(ChangedBytes(original, changed), "byte") + " of " + originalTitle + " (" +
-                       Plural(original.size(), "byte") + ")";
+                       CountedNoun(ChangedBytes(original, changed), "byte") + " of " + originalTitle + " (" +
+                       CountedNoun(original.size(), "byte") + ")";
     if (changed.size() != original.size())
         text += std::string(changed.size() < original.size() ? " and cuts it to " : " and lengthens it to ") +
-                Plural(changed.size(), "byte");
+                CountedNoun(changed.size(), "byte");
     if (format == TPatchFormat::Bps)
         text += "; CRC-32 " + CrcText(Crc32(original)) + " of the source, " + CrcText(Crc32(changed)) +
                 " of the target";

@@ -90,8 +90,8 @@ std::vector<TExtracted> ExtractedFiles(const TScanArgs& args, const std::vector<
                 files.push_back(
                     {NameOf(fs::path(stem).replace_extension(".png")), WriteTileSheet(tiles, *sheet)});
             } catch (const TSheetError& error) {
-                throw TCliError(ExitBadInput, "cannot make the sheet of the stream at " + Hex(stream.Offset) +
-                                                  ": " + error.what());
+                throw TCliError(ExitBadInput, "cannot make the sheet of the stream at " +
+                                                  OffsetHex(stream.Offset) + ": " + error.what());
             }
         }
         files.push_back({NameOf(fs::path(stem).replace_extension(".chr")), tiles});
@@ -154,9 +154,9 @@ void PrintList(const std::vector<TFoundStream>& found, bool json, std::FILE* out
     }
     for (const TFoundStream& stream : found) {
         const std::string overlap =
-            stream.Overlaps ? "  overlaps the stream at " + Hex(*stream.Overlaps) : "";
+            stream.Overlaps ? "  overlaps the stream at " + OffsetHex(*stream.Overlaps) : "";
         std::fprintf(out, "%s  %3u %-5s  %5u %-5s  %3u %-8s  %s%s  by chance %s\n",
-                     Hex(stream.Offset).c_str(), stream.Facts.Tiles,
+                     OffsetHex(stream.Offset).c_str(), stream.Facts.Tiles,
                      stream.Facts.Tiles == 1 ? "tile" : "tiles", stream.Facts.Length,
                      stream.Facts.Length == 1 ? "byte" : "bytes", stream.Facts.Segments,
                      stream.Facts.Segments == 1 ? "segment" : "segments", stream.Exact ? "exact" : "differs",
@@ -172,7 +172,8 @@ int RunScan(TScanArgs& args, TCliStreams streams) {
         limit = std::min<std::uint64_t>(
             limit, static_cast<std::uint64_t>(ParseOffsetArgument(args.To)) + PackedFormat::ReadWindowBytes);
     const auto tooLarge = [&] {
-        return TCliError(ExitBadInput, input.Title() + " is larger than the " + Plural(MaxScanBytes, "byte") +
+        return TCliError(ExitBadInput, input.Title() + " is larger than the " +
+                                           CountedNoun(MaxScanBytes, "byte") +
                                            " that scan takes into memory; give --to, or cut it into parts");
     };
     bool tooBig = false;

@@ -24,7 +24,7 @@ void AddSheetOptions(CLI::App& command, TSheetArgs& args, bool writesSheets) {
 TSheetOptions SheetOptionsOf(const TSheetArgs& args) {
     TSheetOptions options;
     options.Columns = args.Columns;
-    options.Tall = args.Layout == "8x16";
+    options.Layout8x16 = args.Layout == "8x16";
     options.LayoutGiven = !args.Layout.empty();
     if (args.Palette && !TryParsePalette(*args.Palette, options.Palette))
         throw TCliError(ExitUsage, InvalidPaletteText(*args.Palette));

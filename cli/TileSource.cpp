@@ -7,7 +7,7 @@
 #include "ImageInsert.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
-#include "TileLimit.h"
+#include "TileCountTexts.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TBytes ReadTileBytes(TInputFile& input, std::uint32_t maxTiles, const char* limi
                                           std::to_string(MaxSheetFileBytes >> 20) + " MiB)");
     if (tooBig) {
         const std::string count =
-            input.Size() ? WholeTilesText(*input.Size()) : "more than " + Plural(maxTiles, "whole tile");
+            input.Size() ? WholeTilesText(*input.Size()) : "more than " + CountedNoun(maxTiles, "whole tile");
         throw TCliError(ExitBadInput, TooManyTiles(input, count, maxTiles, limitText));
     }
     return bytes;
@@ -73,6 +73,6 @@ TTilesRead ReadTiles(TInputFile& input, std::uint32_t maxTiles, const char* limi
         throw TCliError(ExitBadInput, SheetRefusalText(bytes, sheetOptions, input.Title(), error.what()));
     }
     if (const std::size_t count = read.Tiles.size() / PackedFormat::TileBytes; count > maxTiles)
-        throw TCliError(ExitBadInput, TooManyTiles(input, Plural(count, "tile"), maxTiles, limitText));
+        throw TCliError(ExitBadInput, TooManyTiles(input, CountedNoun(count, "tile"), maxTiles, limitText));
     return read;
 }

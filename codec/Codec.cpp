@@ -18,8 +18,8 @@ TDecodedStream DecodeStream(std::span<const std::uint8_t> data, TRowState& rowSt
             codec->HeadersRead};
 }
 
-TDecodedStream DecodeFresh(std::span<const std::uint8_t> data) {
-    TRowState rowState = TRowState::Fresh();
+TDecodedStream DecodeAlone(std::span<const std::uint8_t> data) {
+    TRowState rowState = TRowState::NoColorRow();
     return DecodeStream(data, rowState);
 }
 
@@ -40,13 +40,13 @@ TPacked PackTiles(std::span<const std::uint8_t> tiles, TPacking packing, TRowSta
     return {std::move(packed), segments};
 }
 
-TPacked PackFresh(std::span<const std::uint8_t> tiles, TPacking packing) {
-    TRowState rowState = TRowState::Fresh();
+TPacked PackAlone(std::span<const std::uint8_t> tiles, TPacking packing) {
+    TRowState rowState = TRowState::NoColorRow();
     return PackTiles(tiles, packing, rowState);
 }
 
 bool StreamGivesBack(std::span<const std::uint8_t> stream, std::span<const std::uint8_t> tiles) {
-    const TDecodedStream decoded = DecodeFresh(stream);
+    const TDecodedStream decoded = DecodeAlone(stream);
     return decoded.Tiles.size() == tiles.size() &&
            std::equal(tiles.begin(), tiles.end(), decoded.Tiles.begin()) && decoded.Length == stream.size() &&
            decoded.PastEnd == 0;
@@ -56,8 +56,8 @@ bool PacksBackTo(std::span<const std::uint8_t> tiles, std::span<const std::uint8
     if (tiles.size() % PackedFormat::TileBytes != 0 ||
         tiles.size() / PackedFormat::TileBytes > PackedFormat::MaxTiles)
         return false;
-    const TPacked packed = PackFresh(tiles, TPacking::Default);
+    const TPacked packed = PackAlone(tiles, TPacking::Default);
     return std::equal(packed.Stream.begin(), packed.Stream.end(), stream.begin(), stream.end());
 }
 
-std::uint32_t SegmentCount(std::span<const std::uint8_t> data) { return DecodeFresh(data).Segments; }
+std::uint32_t SegmentCount(std::span<const std::uint8_t> data) { return DecodeAlone(data).Segments; }

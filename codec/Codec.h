@@ -28,7 +28,7 @@ TDecodedStream DecodeStream(std::span<const std::uint8_t> data, TRowState& rowSt
 
 // Decoded from the row a fresh run of the program starts with, so that the tiles are the same
 // whatever was decoded before: what every caller but the window's run wants.
-TDecodedStream DecodeFresh(std::span<const std::uint8_t> data);
+TDecodedStream DecodeAlone(std::span<const std::uint8_t> data);
 
 enum class TPacking {
     Default,   // the window's stream
@@ -45,7 +45,7 @@ struct TPacked {
 TPacked PackTiles(std::span<const std::uint8_t> tiles, TPacking packing, TRowState& rowState);
 
 // Packed from a fresh row state, as a fresh run of the program packs them.
-TPacked PackFresh(std::span<const std::uint8_t> tiles, TPacking packing);
+TPacked PackAlone(std::span<const std::uint8_t> tiles, TPacking packing);
 
 // Whether stream, decoded from a fresh row state, is exactly stream.size() bytes long, lies wholly
 // in the bytes given and gives back tiles, 16 bytes a tile.

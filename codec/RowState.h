@@ -11,5 +11,5 @@ struct TRowState {
     std::uint8_t PrevRow[8];
 
     // The row that a run of the program starts with: 0xFF is no colour, so no real row equals it.
-    static constexpr TRowState Fresh() { return {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}; }
+    static constexpr TRowState NoColorRow() { return {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}; }
 };

@@ -9,8 +9,8 @@ constexpr std::size_t AsmBytesPerLine = 16;
 }  // namespace
 
 std::string AsmSource(std::span<const std::uint8_t> stream, std::uint32_t tileCount) {
-    std::string text =
-        "; packed stream: " + Plural(tileCount, "tile") + ", " + Plural(stream.size(), "byte") + "\n";
+    std::string text = "; packed stream: " + CountedNoun(tileCount, "tile") + ", " +
+                       CountedNoun(stream.size(), "byte") + "\n";
     for (std::size_t i = 0; i < stream.size(); ++i) {
         text += i % AsmBytesPerLine == 0 ? ".byte " : ",";
         text += "$" + IntToHex(stream[i], 2);

@@ -11,11 +11,11 @@ std::string BeyondLargestOffsetText(const std::string& text, const std::string& 
 }
 
 std::string OffsetOutsideText(const std::string& text, const std::string& holder, std::uint64_t size) {
-    return "offset " + text + " lies outside " + holder + " (" + Plural(size, "byte") + ")";
+    return "offset " + text + " lies outside " + holder + " (" + CountedNoun(size, "byte") + ")";
 }
 
 std::string BeyondEndText(const std::string& what, const std::string& holder, std::uint64_t size) {
-    return what + " lies beyond the end of " + holder + " (" + Plural(size, "byte") + ")";
+    return what + " lies beyond the end of " + holder + " (" + CountedNoun(size, "byte") + ")";
 }
 
 std::string InvalidCountText(const std::string& text, const char* what, std::uint32_t largest) {

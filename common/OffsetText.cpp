@@ -67,7 +67,7 @@ bool TryStrToOffset(std::string_view text, std::int32_t& value) {
     return true;
 }
 
-std::string Hex(std::uint64_t value) { return "$" + IntToHex(value, 6); }
+std::string OffsetHex(std::uint64_t value) { return "$" + IntToHex(value, 6); }
 
 std::optional<std::uint32_t> CountOfText(std::string_view text, std::uint32_t largest) {
     std::int32_t value;
@@ -87,6 +87,6 @@ std::string IntToHex(std::uint64_t value, int minDigits) {
     return text;
 }
 
-std::string Plural(std::uint64_t count, const char* noun) {
+std::string CountedNoun(std::uint64_t count, const char* noun) {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }

@@ -19,7 +19,7 @@ std::optional<std::uint32_t> CountOfText(std::string_view text, std::uint32_t la
 std::string IntToHex(std::uint64_t value, int minDigits);
 
 // An offset as messages and listings write it: "$" and at least six digits, as the report's interval.
-std::string Hex(std::uint64_t value);
+std::string OffsetHex(std::uint64_t value);
 
 // "s" after a count other than one: "1 tile", "2 tiles".
-std::string Plural(std::uint64_t count, const char* noun);
+std::string CountedNoun(std::uint64_t count, const char* noun);

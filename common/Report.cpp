@@ -25,14 +25,14 @@ std::string DecompressReport(std::int32_t offset, std::uint32_t consumed, std::s
 
 std::string CompressReport(std::uint64_t streamBytes, std::uint32_t tiles, std::uint32_t segments,
                            bool checked) {
-    return "Packed stream: " + Plural(streamBytes, "byte") + ", " + Plural(tiles, "tile") + " in " +
-           Plural(segments, "segment") + (checked ? ", checked" : "");
+    return "Packed stream: " + CountedNoun(streamBytes, "byte") + ", " + CountedNoun(tiles, "tile") + " in " +
+           CountedNoun(segments, "segment") + (checked ? ", checked" : "");
 }
 
 std::string ScanSummary(std::uint64_t offsets, const std::string& holder, double seconds,
                         std::uint64_t streams) {
     char took[32];
     std::snprintf(took, sizeof took, "%.2f", seconds);
-    return Plural(offsets, "offset") + " of " + holder + " scanned in " + took +
-           " s: " + Plural(streams, "stream") + " found";
+    return CountedNoun(offsets, "offset") + " of " + holder + " scanned in " + took +
+           " s: " + CountedNoun(streams, "stream") + " found";
 }

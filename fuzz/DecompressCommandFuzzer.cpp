@@ -23,7 +23,7 @@ struct TExpected {
 
 TExpected DecodeWindow(const TBytes& image, std::size_t offset) {
     const std::size_t length = std::min<std::size_t>(image.size() - offset, PackedFormat::ReadWindowBytes);
-    TDecodedStream decoded = DecodeFresh(std::span(image).subspan(offset, length));
+    TDecodedStream decoded = DecodeAlone(std::span(image).subspan(offset, length));
     return {std::move(decoded.Tiles), decoded.Consumed, decoded.PastEnd != 0};
 }
 

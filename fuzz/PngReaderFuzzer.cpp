@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::uint8_t choice = data[0];
     TSheetOptions options;
-    options.Tall = (choice & 1) != 0;
+    options.Layout8x16 = (choice & 1) != 0;
     options.Palette = Palettes[choice >> 1 & 3];
     options.Columns = 1u + (choice >> 4);
     TBytes png(data + 1, data + size);

@@ -21,7 +21,7 @@ constexpr std::size_t LongestInput = 4095;  // 255 whole tiles and at most 15 by
 enum class TPlanner { Planner, Relaxation, Smallest };
 
 // The row state of one input's run, carried from each codec operation to the next.
-TRowState RowState = TRowState::Fresh();
+TRowState RowState = TRowState::NoColorRow();
 
 struct TCompressed {
     TBytes Packed;                       // exactly the stream
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t tiles = static_cast<std::uint32_t>(size) / PackedFormat::TileBytes;
     const TBytes tileBytes(input.begin(), input.begin() + PackedFormat::TileBytes * tiles);
 
-    RowState = TRowState::Fresh();
+    RowState = TRowState::NoColorRow();
     const TCompressed planned = CompressTiles(input, inputSize, TPlanner::Planner);
     ZEDRIN_CHECK(planned.Packed.size() == (planned.PlannedBits + 7) / 8);
     ExpectDecodesTo(planned.Packed, tileBytes, data, size);

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> input(data, size);
     const auto rows = std::make_unique<TStreamRows>();
     const TStreamFacts facts = CheckStream(input, 1, TReadDepth::Whole, rows.get());
-    const TDecodedStream decoded = DecodeFresh(input);
+    const TDecodedStream decoded = DecodeAlone(input);
 
     ZEDRIN_CHECK(facts.Tiles == decoded.TileCount());
     ZEDRIN_CHECK(facts.Length == decoded.Length);

@@ -10,7 +10,7 @@
 #include "OffsetText.h"
 #include "Report.h"
 #include "StreamScanner.h"
-#include "TileLimit.h"
+#include "TileCountTexts.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -43,7 +43,7 @@ TDecodedAt Decompress(const py::object& data, const py::object& offset) {
     const TBufferView view(data);
     std::int32_t at;
     const std::span<const std::uint8_t> from = FromOffset(view, given, at);
-    return {at, DecodeFresh(from)};
+    return {at, DecodeAlone(from)};
 }
 
 py::bytes Compress(const py::object& tiles, bool smallest) {
@@ -62,9 +62,9 @@ py::bytes Compress(const py::object& tiles, bool smallest) {
     TPacked packed;
     if (smallest) {
         const py::gil_scoped_release released;
-        packed = PackFresh(bytes, TPacking::Smallest);
+        packed = PackAlone(bytes, TPacking::Smallest);
     } else {
-        packed = PackFresh(bytes, TPacking::Default);
+        packed = PackAlone(bytes, TPacking::Default);
     }
     return BytesOf(packed.Stream);
 }
@@ -76,7 +76,7 @@ TInfoAt Info(const py::object& data, const py::object& offset, const py::object&
     std::int32_t at;
     const std::span<const std::uint8_t> from = FromOffset(view, given, at);
     TInspectedStream stream = InspectStream(from, minTiles);
-    const std::uint32_t pastEnd = DecodeFresh(from).PastEnd;
+    const std::uint32_t pastEnd = DecodeAlone(from).PastEnd;
     return {at, std::move(stream), pastEnd, minTiles};
 }
 
@@ -111,8 +111,9 @@ void BindCodec(py::module_& module) {
             "report", [](const TDecodedAt& d) { return DecompressReport(d.Offset, d.Stream.Consumed, "\n"); },
             "The two lines of the report, as zedrin decompress prints them, without the last newline.")
         .def("__repr__", [](const TDecodedAt& d) {
-            return "<zedrin.DecodedStream at " + Hex(static_cast<std::uint32_t>(d.Offset)) + ": " +
-                   Plural(d.Stream.TileCount(), "tile") + ", " + Plural(d.Stream.Length, "byte") + ">";
+            return "<zedrin.DecodedStream at " + OffsetHex(static_cast<std::uint32_t>(d.Offset)) + ": " +
+                   CountedNoun(d.Stream.TileCount(), "tile") + ", " + CountedNoun(d.Stream.Length, "byte") +
+                   ">";
         });
 
     py::class_<TInfoAt>(module, "StreamInfo",
@@ -161,8 +162,8 @@ void BindCodec(py::module_& module) {
             "The object that zedrin info --json prints for the offset, with the same keys in the same order\n"
             "(its reason naming min_tiles= for --min-tiles).")
         .def("__repr__", [](const TInfoAt& i) {
-            return "<zedrin.StreamInfo at " + Hex(static_cast<std::uint32_t>(i.Offset)) + ": " +
-                   Plural(i.Info.Facts.Tiles, "tile") + ", " + Plural(i.Info.Facts.Length, "byte") +
+            return "<zedrin.StreamInfo at " + OffsetHex(static_cast<std::uint32_t>(i.Offset)) + ": " +
+                   CountedNoun(i.Info.Facts.Tiles, "tile") + ", " + CountedNoun(i.Info.Facts.Length, "byte") +
                    ", rule " + std::to_string(i.Info.Facts.Break.Rule) + ">";
         });
 

@@ -14,7 +14,7 @@
 #include "OffsetText.h"
 #include "PackedFormat.h"
 #include "Patch.h"
-#include "TileLimit.h"
+#include "TileCountTexts.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -109,7 +109,7 @@ py::bytes Insert(const py::object& image, const py::object& offsetGiven, const p
     } catch (const TInsertError& error) {
         std::string text = error.what();
         // A room beyond 64 bits was checked as the most that they hold; the message gives it as given.
-        const std::string checked = "a room of " + Plural(options.Room.value_or(0), "byte");
+        const std::string checked = "a room of " + CountedNoun(options.Room.value_or(0), "byte");
         if (room && room->Value == INT64_MAX && text.starts_with(checked))
             text.replace(0, checked.size(), "a room of " + room->Decimal() + " bytes");
         throw TModuleError(KindOf(error.Kind), text);

@@ -6,7 +6,7 @@
 #include "OffsetErrors.h"
 #include "PackedFormat.h"
 #include "Patch.h"
-#include "TileLimit.h"
+#include "TileCountTexts.h"
 
 namespace py = pybind11;
 
@@ -102,7 +102,7 @@ TSheetOptions SheetOptionsFrom(const py::object& palette, const std::optional<st
     options.Palette = PaletteFrom(palette);
     options.Columns = columns;
     // Given, the layout is a choice that a sheet recording another refuses; else the sheet's own.
-    options.Tall = layout == "8x16";
+    options.Layout8x16 = layout == "8x16";
     options.LayoutGiven = layout.has_value();
     return options;
 }

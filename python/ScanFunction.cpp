@@ -50,11 +50,13 @@ std::vector<TFoundStream> Scan(const py::object& data, const py::object& minTile
     const std::uint64_t from = RangeEnd(start, "start", image.size(), INT32_MAX);
     if (!stop && image.size() > OffsetsEnd)
         throw TModuleError(TErrorKind::OffsetError,
-                           std::string(BufferName) + " is larger than the " + Plural(OffsetsEnd, "byte") +
+                           std::string(BufferName) + " is larger than the " +
+                               CountedNoun(OffsetsEnd, "byte") +
                                " whose offsets scan lists; give stop, or cut it into parts");
     const std::uint64_t to = stop ? RangeEnd(*stop, "stop", image.size(), OffsetsEnd) : image.size();
     if (from > to)
-        throw TModuleError(TErrorKind::OffsetError, "start " + Hex(from) + " lies after stop " + Hex(to));
+        throw TModuleError(TErrorKind::OffsetError,
+                           "start " + OffsetHex(from) + " lies after stop " + OffsetHex(to));
     const py::gil_scoped_release released;
     return ScanImage(image, {.MinTiles = minTiles,
                              .All = all,
@@ -100,8 +102,9 @@ void BindScan(py::module_& module) {
             },
             "The object that zedrin scan --json lists for the stream, with the same keys in the same order.")
         .def("__repr__", [](const TFoundStream& s) {
-            return "<zedrin.FoundStream at " + Hex(s.Offset) + ": " + Plural(s.Facts.Tiles, "tile") + ", " +
-                   Plural(s.Facts.Length, "byte") + ", " + (s.Exact ? "exact" : "differs") + ">";
+            return "<zedrin.FoundStream at " + OffsetHex(s.Offset) + ": " +
+                   CountedNoun(s.Facts.Tiles, "tile") + ", " + CountedNoun(s.Facts.Length, "byte") + ", " +
+                   (s.Exact ? "exact" : "differs") + ">";
         });
 
     module.def("scan", &Scan, "data"_a, "min_tiles"_a = 4, "all"_a = false, "start"_a = 0,

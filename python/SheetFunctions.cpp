@@ -7,7 +7,7 @@
 #include "ModuleArguments.h"
 #include "ModuleErrors.h"
 #include "PackedFormat.h"
-#include "TileLimit.h"
+#include "TileCountTexts.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;

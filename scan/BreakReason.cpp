@@ -33,7 +33,7 @@ std::string BreakReason(const TStreamFacts& facts, std::uint32_t bytesPastEnd, s
         case 0:
             return "";
         case 1:
-            return "it holds " + Plural(facts.Tiles, "tile") + ", fewer than the " +
+            return "it holds " + CountedNoun(facts.Tiles, "tile") + ", fewer than the " +
                    std::to_string(minTiles) + " that the scan asks for (" + minTilesOption + ")";
         case 2:
             return "tile 0 keeps the tables in force instead of opening with a table header";
@@ -56,6 +56,6 @@ std::string BreakReason(const TStreamFacts& facts, std::uint32_t bytesPastEnd, s
         case 7:
             return "the padding bits after its last tile are not all 0";
         default:
-            return "it runs " + Plural(bytesPastEnd, "byte") + " past the end of the file";
+            return "it runs " + CountedNoun(bytesPastEnd, "byte") + " past the end of the file";
     }
 }

@@ -8,7 +8,7 @@
 #include "OffsetText.h"
 #include "PackedFormat.h"
 #include "StreamScanner.h"
-#include "TileLimit.h"
+#include "TileCountTexts.h"
 
 namespace {
 
@@ -17,17 +17,17 @@ constexpr std::size_t SignatureBytes = 8;
 constexpr std::size_t DamagedSignatureBytes = SignatureBytes + 4;
 
 TBytes Packed(std::span<const std::uint8_t> tiles, TPacking packing) {
-    return PackFresh(tiles, packing).Stream;
+    return PackAlone(tiles, packing).Stream;
 }
 
-std::string Tiles(std::uint64_t count) { return Plural(count, "tile"); }
+std::string Tiles(std::uint64_t count) { return CountedNoun(count, "tile"); }
 
 std::string LayoutText(const TInsertNames& names, const char* layout) {
     return names.LayoutBefore + layout + names.LayoutAfter;
 }
 
 TSheetOptions InLayout(TSheetOptions options, bool tall) {
-    options.Tall = tall;
+    options.Layout8x16 = tall;
     options.LayoutGiven = true;
     return options;
 }
@@ -103,9 +103,9 @@ void RefuseRoomOverStreams(std::span<const std::uint8_t> image, std::uint64_t of
                                      ? std::string()
                                      : " (" + options.Names.OverStreamsOption + " writes over it)";
         throw TInsertError(TInsertRefusal::OtherStream,
-                           "the room of " + Plural(room, "byte") + " at " + at +
-                               " reaches into the stream at " + Hex(found.Offset) + " (" +
-                               Tiles(found.Facts.Tiles) + ", " + Plural(found.Facts.Length, "byte") +
+                           "the room of " + CountedNoun(room, "byte") + " at " + at +
+                               " reaches into the stream at " + OffsetHex(found.Offset) + " (" +
+                               Tiles(found.Facts.Tiles) + ", " + CountedNoun(found.Facts.Length, "byte") +
                                ") that zedrin scan lists in " + options.Names.Image +
                                (shares ? ", and which shares bytes with the stream at " + at +
                                              ": the bytes of one of the two are there by chance"
@@ -153,10 +153,10 @@ std::string SheetRefusalText(std::span<const std::uint8_t> png, const TSheetOpti
 }
 
 TNewStream NewStreamOfBytes(std::span<const std::uint8_t> bytes, const std::string& title) {
-    const TDecodedStream decoded = DecodeFresh(bytes);
+    const TDecodedStream decoded = DecodeAlone(bytes);
     if (decoded.PastEnd != 0)
         throw TInsertError(TInsertRefusal::CutShort,
-                           title + " ends " + Plural(decoded.PastEnd, "byte") +
+                           title + " ends " + CountedNoun(decoded.PastEnd, "byte") +
                                " before the stream it begins with; nothing was written");
     TNewStream fresh;
     fresh.Stream.assign(bytes.begin(), bytes.begin() + decoded.Length);
@@ -184,29 +184,29 @@ std::string InsertReport(const TInsertResult& result, const TInsertOptions& opti
                          const std::optional<std::string>& output) {
     const TInsertNames& names = options.Names;
     if (result.Unchanged)
-        return "Nothing to insert: " + names.New + " gives the " + Plural(result.Tiles, "tile") +
-               " of the stream at " + Hex(result.Offset) + " already; " +
+        return "Nothing to insert: " + names.New + " gives the " + CountedNoun(result.Tiles, "tile") +
+               " of the stream at " + OffsetHex(result.Offset) + " already; " +
                (output ? *output + " is " + names.Image + " as it was" : names.Image + " is left as it was");
     const std::uint64_t rest = result.Room - result.StreamBytes;
-    std::string restText = rest == 0 ? "" : ", " + Plural(rest, "byte") + " after it ";
+    std::string restText = rest == 0 ? "" : ", " + CountedNoun(rest, "byte") + " after it ";
     if (rest != 0) restText += options.Fill ? "set to $" + IntToHex(*options.Fill, 2) : "left as they were";
     std::string form;
     if (result.DefaultTooLong)
-        form = " in the smallest form (the default one is " + Plural(*result.DefaultTooLong, "byte") +
+        form = " in the smallest form (the default one is " + CountedNoun(*result.DefaultTooLong, "byte") +
                " too long)";
     else if (result.Smallest)
         form = " in the smallest form";
-    return "Inserted " + Plural(result.StreamBytes, "byte") + ", " + Plural(result.Tiles, "tile") + ", at " +
-           Hex(result.Offset) + " - " +
-           Hex(result.Offset + std::max<std::uint32_t>(result.StreamBytes, 1) - 1) + " of " +
-           output.value_or(names.Image) + form + "; room " + Plural(result.Room, "byte") + restText;
+    return "Inserted " + CountedNoun(result.StreamBytes, "byte") + ", " + CountedNoun(result.Tiles, "tile") +
+           ", at " + OffsetHex(result.Offset) + " - " +
+           OffsetHex(result.Offset + std::max<std::uint32_t>(result.StreamBytes, 1) - 1) + " of " +
+           output.value_or(names.Image) + form + "; room " + CountedNoun(result.Room, "byte") + restText;
 }
 
 void CheckInsertOffset(std::uint64_t imageSize, std::uint64_t offset, const TInsertNames& names) {
     if (offset >= imageSize)
-        throw TInsertError(
-            TInsertRefusal::Offset,
-            OffsetOutsideText(names.Offset.empty() ? Hex(offset) : names.Offset, names.Image, imageSize));
+        throw TInsertError(TInsertRefusal::Offset,
+                           OffsetOutsideText(names.Offset.empty() ? OffsetHex(offset) : names.Offset,
+                                             names.Image, imageSize));
 }
 
 TInsertResult InsertStream(std::span<const std::uint8_t> image, std::uint64_t offset, const TNewStream& fresh,
@@ -225,19 +225,19 @@ TInsertResult InsertStreamInPlace(std::span<std::uint8_t> target, std::uint64_t 
                                   const TNewStream& fresh, const TInsertOptions& options) {
     const std::span<const std::uint8_t> image(target);
     const TInsertNames& names = options.Names;
-    const std::string at = Hex(offset);
+    const std::string at = OffsetHex(offset);
     CheckInsertOffset(image.size(), offset, names);
     const std::span<const std::uint8_t> fromOffset = image.subspan(static_cast<std::size_t>(offset));
     const std::span<const std::uint8_t> window =
         fromOffset.first(std::min<std::size_t>(fromOffset.size(), PackedFormat::ReadWindowBytes));
 
-    const TDecodedStream old = DecodeFresh(window);
+    const TDecodedStream old = DecodeAlone(window);
     const std::uint64_t roomLeft = fromOffset.size();
     std::uint64_t room = std::min<std::uint64_t>(old.Length, roomLeft);
     if (options.Room) {
         room = *options.Room;
         if (room > roomLeft)
-            throw TInsertError(TInsertRefusal::Room, "a room of " + Plural(room, "byte") + " at " + at +
+            throw TInsertError(TInsertRefusal::Room, "a room of " + CountedNoun(room, "byte") + " at " + at +
                                                          " runs past the end of " + names.Image + " (" +
                                                          std::to_string(image.size()) + " bytes)");
     }
@@ -274,8 +274,8 @@ TInsertResult InsertStreamInPlace(std::span<std::uint8_t> target, std::uint64_t 
     if (stream->size() > room)
         throw TInsertError(
             TInsertRefusal::TooLong,
-            "the new stream is " + Plural(stream->size() - room, "byte") + " too long for the room of " +
-                Plural(room, "byte") + " at " + at +
+            "the new stream is " + CountedNoun(stream->size() - room, "byte") + " too long for the room of " +
+                CountedNoun(room, "byte") + " at " + at +
                 (smallest.empty() || result.Smallest
                      ? std::string()
                      : ", and " + std::to_string(smallest.size() - room) + " in the smallest form") +
@@ -306,7 +306,7 @@ TInsertResult InsertStreamInPlace(std::span<std::uint8_t> target, std::uint64_t 
                   place + static_cast<std::ptrdiff_t>(room), *options.Fill);
     // The new image as the decoder will meet it at the offset.
     const std::span<const std::uint8_t> placedFrom = image.subspan(static_cast<std::size_t>(offset));
-    const TDecodedStream placed = DecodeFresh(placedFrom);
+    const TDecodedStream placed = DecodeAlone(placedFrom);
     if (placed.Tiles != fresh.Tiles || placed.Length != stream->size() || placed.PastEnd != 0)
         throw TInsertError(TInsertRefusal::Decoding, "the new image would not decode at " + at +
                                                          " to the tiles of " + names.New +
@@ -342,13 +342,13 @@ TInsertResult InsertPackedInPlace(std::span<std::uint8_t> target, std::uint64_t 
         fresh = NewStreamOfBytes(packed.Bytes, names.New);
         if (packed.GoesOn || fresh.Rest != 0)
             notes.push_back(names.New + " goes on after its stream of " +
-                            Plural(fresh.Stream.size(), "byte") + "; the rest is left out");
+                            CountedNoun(fresh.Stream.size(), "byte") + "; the rest is left out");
     } else if (packed.Kind == TPackedKind::Tiles) {
         fresh = NewStreamOfTiles(packed.Bytes, names.New);
         if (fresh.Rest != 0) notes.push_back(LeftOutText(names.New, fresh.Rest));
     } else {
-        const TDecodedStream old = DecodeFresh(image.subspan(static_cast<std::size_t>(offset)));
-        const TBytes tiles = SheetTiles(packed.Bytes, options, old.Tiles, Hex(offset));
+        const TDecodedStream old = DecodeAlone(image.subspan(static_cast<std::size_t>(offset)));
+        const TBytes tiles = SheetTiles(packed.Bytes, options, old.Tiles, OffsetHex(offset));
         if (const std::size_t count = tiles.size() / PackedFormat::TileBytes; count > PackedFormat::MaxTiles)
             throw TInsertError(TInsertRefusal::TooMany,
                                TooManyTilesText(names.New, Tiles(count), PackedFormat::MaxTiles,

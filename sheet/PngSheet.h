@@ -52,9 +52,10 @@
 
 struct TSheetOptions {
     std::array<std::uint32_t, 4> Palette = {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF};  // RRGGBB of colours 0-3
-    unsigned Columns = 16;     // cells a row; 1 to MaxSheetColumns, for writing only
-    bool Tall = false;         // the 8 x 16 layout
-    bool LayoutGiven = false;  // reading: Tall was asked for, and a sheet that records another is refused
+    unsigned Columns = 16;    // cells a row; 1 to MaxSheetColumns, for writing only
+    bool Layout8x16 = false;  // the 8 x 16 layout
+    bool LayoutGiven =
+        false;  // reading: Layout8x16 was asked for, and a sheet that records another is refused
 };
 
 inline constexpr unsigned MaxSheetColumns = 4096;
@@ -103,6 +104,6 @@ TBytes WriteTileSheet(std::span<const std::uint8_t> planarTiles, const TSheetOpt
 // Planar tiles, 16 bytes a tile, in sheet order. Refuses (TSheetError) whatever is not a sheet by
 // the rules above, and more than maxTiles tiles: a PNG that declares more cells than such a sheet
 // can have before decoding it. layoutRecorded, where given, tells whether the sheet's text chunks
-// say its layout (else it was read in options.Tall's, as asked or by default).
+// say its layout (else it was read in options.Layout8x16's, as asked or by default).
 TBytes ReadTileSheet(std::span<const std::uint8_t> pngBytes, const TSheetOptions& options,
                      std::size_t maxTiles, bool* layoutRecorded = nullptr);

@@ -335,7 +335,7 @@ bool TryNumber(std::string_view text, std::size_t& number) {
 // What the sheet's writer recorded, each where it is there and reads as it was written.
 struct TRecords {
     std::optional<std::size_t> Tiles;
-    std::optional<bool> Tall;
+    std::optional<bool> Layout8x16;
     std::optional<std::size_t> Columns;
     std::optional<std::uint32_t> NoTile;
     std::optional<std::array<std::uint32_t, 4>> Palette;
@@ -355,7 +355,8 @@ TRecords ReadRecords(spng_ctx* context) {
         std::size_t number = 0;
         if (keyword == TileCountKeyword && TryNumber(text, number)) records.Tiles = number;
         if (keyword == ColumnsKeyword && TryNumber(text, number)) records.Columns = number;
-        if (keyword == LayoutKeyword && (text == "8x8" || text == "8x16")) records.Tall = text == "8x16";
+        if (keyword == LayoutKeyword && (text == "8x8" || text == "8x16"))
+            records.Layout8x16 = text == "8x16";
         std::array<std::uint32_t, 4> colors{};
         const std::string four =
             std::string(text) + "," + std::string(text) + "," + std::string(text) + "," + std::string(text);
@@ -456,12 +457,13 @@ TBytes ReadTileSheet(std::span<const std::uint8_t> pngBytes, const TSheetOptions
     const int keyStatus = spng_get_trns(context.get(), &key);
     if (keyStatus != SPNG_ECHUNKAVAIL) Check(keyStatus);
     const TRecords records = ReadRecords(context.get());
-    if (layoutRecorded) *layoutRecorded = records.Tall.has_value();
+    if (layoutRecorded) *layoutRecorded = records.Layout8x16.has_value();
 
-    if (options.LayoutGiven && records.Tall && *records.Tall != options.Tall)
-        throw TSheetError("the sheet records that it was written in " + LayoutText(*records.Tall) + ", and " +
-                          LayoutText(options.Tall) + " was asked for");
-    const bool tall = options.LayoutGiven ? options.Tall : records.Tall.value_or(options.Tall);
+    if (options.LayoutGiven && records.Layout8x16 && *records.Layout8x16 != options.Layout8x16)
+        throw TSheetError("the sheet records that it was written in " + LayoutText(*records.Layout8x16) +
+                          ", and " + LayoutText(options.Layout8x16) + " was asked for");
+    const bool tall =
+        options.LayoutGiven ? options.Layout8x16 : records.Layout8x16.value_or(options.Layout8x16);
     if (tall && header.height % (2 * CellSide) != 0)
         throw TSheetError(
             "the sheet is " + SizeText(header) +

@@ -37,7 +37,7 @@ TBytes WriteTileSheet(std::span<const std::uint8_t> planarTiles, const TSheetOpt
     if (tiles > 0x7FFFFFFF / (2 * CellSide))
         throw TSheetError(std::to_string(tiles) + " tiles are too many for one sheet");
 
-    const TColorGrid grid = GridOfTiles(planarTiles, options.Columns, options.Tall);
+    const TColorGrid grid = GridOfTiles(planarTiles, options.Columns, options.Layout8x16);
     // The places without a tile take a fifth palette entry, which needs 4 bits a pixel; a sheet whose
     // tiles fill every place stays at 2 bits.
     const bool anyWithout = tiles < std::size_t{grid.Width / CellSide} * (grid.Height / CellSide);
@@ -70,7 +70,7 @@ TBytes WriteTileSheet(std::span<const std::uint8_t> planarTiles, const TSheetOpt
     // again: those that keep text chunks keep these; the pixels say the rest.
     const std::pair<const char*, std::string> records[] = {
         {TileCountKeyword, std::to_string(tiles)},
-        {LayoutKeyword, options.Tall ? "8x16" : "8x8"},
+        {LayoutKeyword, options.Layout8x16 ? "8x16" : "8x8"},
         {ColumnsKeyword, std::to_string(options.Columns)},
         {NoTileKeyword, ColorText(noTile)},
         {PaletteKeyword, ColorText(options.Palette[0]) + "," + ColorText(options.Palette[1]) + "," +

@@ -16,7 +16,7 @@
 #include "PngSheet.h"
 #include "Report.h"
 #include "Result.h"
-#include "TileLimit.h"
+#include "TileCountTexts.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int ZedrinCompress(const std::uint8_t* tiles, std::uint32_t size, int smallest) {
     try {
         TPacked packed =
-            PackFresh(Given(tiles, size), smallest != 0 ? TPacking::Smallest : TPacking::Default);
+            PackAlone(Given(tiles, size), smallest != 0 ? TPacking::Smallest : TPacking::Default);
         Result = {};
         Result.Numbers = {packed.Segments};
         Result.Bytes = std::move(packed.Stream);
@@ -81,7 +81,7 @@ EMSCRIPTEN_KEEPALIVE int ZedrinPack(const std::uint8_t* bytes, std::uint32_t siz
             } catch (const TSheetError& error) {
                 throw std::runtime_error(SheetRefusalText(given, sheetOptions, title, error.what()));
             }
-            count = Plural(tiles.size() / PackedFormat::TileBytes, "tile");
+            count = CountedNoun(tiles.size() / PackedFormat::TileBytes, "tile");
         } else {
             rest = size % PackedFormat::TileBytes;
             tiles.assign(given.begin(), given.end() - static_cast<std::ptrdiff_t>(rest));
@@ -91,7 +91,7 @@ EMSCRIPTEN_KEEPALIVE int ZedrinPack(const std::uint8_t* bytes, std::uint32_t siz
             throw std::length_error(
                 TooManyTilesText(title, count, PackedFormat::MaxTiles, "a packed stream carries at most"));
         CheckSomeWholeTile(tiles.size() + rest, title);
-        TPacked packed = PackFresh(tiles, smallest != 0 ? TPacking::Smallest : TPacking::Default);
+        TPacked packed = PackAlone(tiles, smallest != 0 ? TPacking::Smallest : TPacking::Default);
         Result = {};
         Result.Numbers = {static_cast<std::uint32_t>(tiles.size()),
                           static_cast<std::uint32_t>(packed.Stream.size()), packed.Segments,

@@ -116,7 +116,7 @@ EMSCRIPTEN_KEEPALIVE int ZedrinDecode(const std::uint8_t* image, std::uint32_t s
             throw std::out_of_range(OffsetOutsideText(text, Quoted(name), size));
         const std::uint32_t window =
             std::min<std::uint32_t>(size - static_cast<std::uint32_t>(offset), PackedFormat::ReadWindowBytes);
-        TDecodedStream decoded = DecodeFresh(Given(image, size).subspan(offset, window));
+        TDecodedStream decoded = DecodeAlone(Given(image, size).subspan(offset, window));
         Result = {};
         Result.Numbers = {decoded.TileCount(), decoded.Consumed, decoded.Length,
                           decoded.PastEnd,     decoded.Segments, static_cast<std::uint32_t>(offset)};

@@ -33,11 +33,11 @@ EMSCRIPTEN_KEEPALIVE int ZedrinSheet(const std::uint8_t* tiles, std::uint32_t si
     try {
         TSheetOptions options;
         options.Columns = SheetColumns(columns);
-        options.Tall = tall != 0;
+        options.Layout8x16 = tall != 0;
         for (std::size_t i = 0; i < options.Palette.size(); ++i) options.Palette[i] = palette[i];
         TBytes png = WriteTileSheet(Given(tiles, size), options);
         const TSheetSize sheetSize =
-            SheetSizeOf(size / PackedFormat::TileBytes, options.Columns, options.Tall);
+            SheetSizeOf(size / PackedFormat::TileBytes, options.Columns, options.Layout8x16);
         Result = {};
         Result.Bytes = std::move(png);
         Result.Numbers = {sheetSize.Width, sheetSize.Height};

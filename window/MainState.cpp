@@ -7,7 +7,7 @@ std::unique_ptr<TFile> OutputFile;
 TBytes InputBytes;
 TBytes OutputBytes;
 std::unique_ptr<TCODEC> Codec;
-TRowState RowState = TRowState::Fresh();
+TRowState RowState = TRowState::NoColorRow();
 std::int32_t Offset = 0;
 std::int32_t DataLength = 0;
 std::uint32_t ConsumedCount = 0;

@@ -94,7 +94,7 @@ TEST_F(ConvertCommand, RefusalsSayWhatAndWriteNothing) {
     WriteFile(Dir / "7bit.png", sevenBit);
     WriteFile(Dir / "tiles.png", NumberedTiles(2));
     TSheetOptions tall;
-    tall.Tall = true;
+    tall.Layout8x16 = true;
     WriteFile(Dir / "tall.png", WriteTileSheet(NumberedTiles(4), tall));
     WriteFile(Dir / "tall-unsaid.png", WithoutTextChunks(WriteTileSheet(NumberedTiles(12), tall)));
     const fs::path out = Dir / "out.bin";

@@ -25,7 +25,7 @@ protected:
 
 TBytes DecodeWindow(const TBytes& image, std::size_t offset) {
     const std::size_t length = std::min<std::size_t>(image.size() - offset, PackedFormat::ReadWindowBytes);
-    return DecodeFresh(std::span(image).subspan(offset, length)).Tiles;
+    return DecodeAlone(std::span(image).subspan(offset, length)).Tiles;
 }
 
 TEST_F(DecompressCommand, DecodesAtOffsetsOfRealImages) {

@@ -25,7 +25,7 @@ TBytes Packed(const TBytes& tiles, const fs::path& scratch) {
 }
 
 std::uint32_t StreamLengthAt(const TBytes& image, std::size_t offset) {
-    const TDecodedStream decoded = DecodeFresh(std::span(image).subspan(offset));
+    const TDecodedStream decoded = DecodeAlone(std::span(image).subspan(offset));
     return std::min<std::uint32_t>(decoded.Length, static_cast<std::uint32_t>(image.size() - offset));
 }
 
@@ -329,7 +329,7 @@ TEST_F(InsertCommand, AsksForTheLayoutThatTheTilesItReplacesShow) {
     TBytes edited = NumberedTiles(32);
     edited[0] ^= 0x0F;
     TSheetOptions tall;
-    tall.Tall = true;
+    tall.Layout8x16 = true;
     WriteFile(Dir / "tall.png", WithoutTextChunks(WriteTileSheet(edited, tall)));
     WriteFile(Dir / "flat.png", WithoutTextChunks(WriteTileSheet(edited, {})));
 

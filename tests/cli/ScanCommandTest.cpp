@@ -162,7 +162,7 @@ TEST_F(ScanCommand, ImagesWithoutStreams) {
         const fs::path path = Dir / "image.bin";
         const TRun run = RunCli({"scan", path.string()});
         EXPECT_EQ(run.Status, 0) << c.Name;
-        EXPECT_EQ(run.Out.rfind(Plural(c.Image.size(), "offset") + " of ", 0), 0u) << run.Out;
+        EXPECT_EQ(run.Out.rfind(CountedNoun(c.Image.size(), "offset") + " of ", 0), 0u) << run.Out;
         EXPECT_TRUE(run.Out.ends_with(": 0 streams found\n")) << run.Out;
     }
 }

@@ -24,7 +24,7 @@ TEST(StreamGivesBack, OnlyTheExactStreamOfTheTiles) {
 }
 
 TEST(CodecFace, PacksDecodesAndCountsSegments) {
-    TRowState rowState = TRowState::Fresh();
+    TRowState rowState = TRowState::NoColorRow();
     const TPacked packed = PackTiles(TwoBlankTiles, TPacking::Default, rowState);
     EXPECT_EQ(packed.Stream, TwoBlankTilesStream);
     EXPECT_EQ(packed.Segments, 1u);
@@ -42,7 +42,7 @@ TEST(CodecFace, PacksDecodesAndCountsSegments) {
 }
 
 TEST(CodecFace, StaysWithinWhatItIsGiven) {
-    TRowState rowState = TRowState::Fresh();
+    TRowState rowState = TRowState::NoColorRow();
     // 255 tiles and up to 15 bytes more are packed; a 256th tile is refused.
     EXPECT_NO_THROW(PackTiles(TBytes(255 * 16 + 15, 0x3C), TPacking::Smallest, rowState));
     EXPECT_THROW(PackTiles(TBytes(256 * 16, 0), TPacking::Default, rowState), std::length_error);
@@ -63,12 +63,12 @@ TEST(CodecFace, TheRowStateCarriesFromOneOperationToTheNext) {
     tile[7] = 0x5A;
     tile[15] = 0x3C;
     const TBytes repeats = {0x01, 0xFF, 0x80};  // one tile, eight rows that repeat the row before
-    TRowState carried = TRowState::Fresh();
+    TRowState carried = TRowState::NoColorRow();
     PackTiles(tile, TPacking::Default, carried);
     TBytes expected(16, 0x3C);
     std::fill_n(expected.begin(), 8, 0x5A);
     EXPECT_EQ(DecodeStream(repeats, carried).Tiles, expected);
 
-    TRowState fresh = TRowState::Fresh();
+    TRowState fresh = TRowState::NoColorRow();
     EXPECT_EQ(DecodeStream(repeats, fresh).Tiles, TBytes(16, 0xFF));
 }

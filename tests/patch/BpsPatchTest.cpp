@@ -20,10 +20,10 @@ TEST(BpsNumber, EachSevenBitEdge) {
     for (const auto& [value, digits] : cases) {
         TBytes written;
         WriteBpsNumber(written, value);
-        EXPECT_EQ(written, Hex(digits)) << value;
+        EXPECT_EQ(written, OffsetHex(digits)) << value;
         EXPECT_EQ(BpsNumberBytes(value), written.size()) << value;
         // Read from among other bytes, it takes its own and no more.
-        const TBytes among = Join({Hex("FF"), written, Hex("FF")});
+        const TBytes among = Join({OffsetHex("FF"), written, OffsetHex("FF")});
         std::size_t at = 1;
         EXPECT_EQ(ReadBpsNumber(among, at), value) << digits;
         EXPECT_EQ(at, 1 + written.size()) << digits;
@@ -38,7 +38,7 @@ TEST(BpsNumber, RefusesAnEndInsideAndMoreThan64Bits) {
         {"00 00 00 00 00 00 00 00 00 00 80", TPatchRefusal::Malformed},
     };
     for (const auto& [digits, kind] : cases) {
-        const TBytes bytes = Hex(digits);
+        const TBytes bytes = OffsetHex(digits);
         std::size_t at = 0;
         const auto refusal = RefusalOf([&] { ReadBpsNumber(bytes, at); });
         ASSERT_TRUE(refusal) << digits;
@@ -71,12 +71,12 @@ const TBytes Target = Text("ABCDxyEFGGGGAB");
 
 // A patch as another program may write it, every action in it, and metadata.
 TBytes HandBuilt() {
-    return Finished(Join({Text("BPS1"), Hex("88 8E 83"), Text("m=1"),
-                          Hex("8C"),        // SourceRead 4: ABCD
-                          Hex("85 78 79"),  // TargetRead 2: xy
-                          Hex("8A 88"),     // SourceCopy 3 from +4: EFG
-                          Hex("8B 90"),     // TargetCopy 3 from +8, over the bytes it makes: GGG
-                          Hex("86 8F")}),   // SourceCopy 2 from 7 - 7: AB
+    return Finished(Join({Text("BPS1"), OffsetHex("88 8E 83"), Text("m=1"),
+                          OffsetHex("8C"),        // SourceRead 4: ABCD
+                          OffsetHex("85 78 79"),  // TargetRead 2: xy
+                          OffsetHex("8A 88"),     // SourceCopy 3 from +4: EFG
+                          OffsetHex("8B 90"),     // TargetCopy 3 from +8, over the bytes it makes: GGG
+                          OffsetHex("86 8F")}),   // SourceCopy 2 from 7 - 7: AB
                     Source, Target);
 }
 
@@ -84,7 +84,8 @@ TEST(BpsApply, EveryAction) {
     EXPECT_EQ(ApplyBps(Source, HandBuilt(), 1 << 20), Target);
     EXPECT_EQ(ApplyPatch(Source, HandBuilt()), Target);
     // Nothing to make: no action at all.
-    EXPECT_EQ(ApplyBps(Source, Finished(Join({Text("BPS1"), Hex("88 80 80")}), Source, {}), 1), TBytes{});
+    EXPECT_EQ(ApplyBps(Source, Finished(Join({Text("BPS1"), OffsetHex("88 80 80")}), Source, {}), 1),
+              TBytes{});
 }
 
 TEST(BpsApply, EveryCutIsCutShort) {
@@ -113,7 +114,7 @@ TEST(BpsApply, Refusals) {
         WriteBpsNumber(body, 8);
         WriteBpsNumber(body, targetSize);
         WriteBpsNumber(body, 0);
-        return Finished(Join({body, Hex(digits)}), Source, {});
+        return Finished(Join({body, OffsetHex(digits)}), Source, {});
     };
     struct TCase {
         TBytes Image;
@@ -166,9 +167,9 @@ TEST(BpsApply, Refusals) {
 TEST(BpsWrite, KnownPatches) {
     // Equal runs are read from the source, the rest from the patch.
     EXPECT_EQ(MakeBps(Text("ABCDEFGH"), Text("ABCDxyGH")),
-              Finished(Join({Text("BPS1"), Hex("88 88 80"), Hex("8C 85 78 79 84")}), Text("ABCDEFGH"),
-                       Text("ABCDxyGH")));
-    EXPECT_EQ(MakeBps({}, {}), Finished(Join({Text("BPS1"), Hex("80 80 80")}), {}, {}));
+              Finished(Join({Text("BPS1"), OffsetHex("88 88 80"), OffsetHex("8C 85 78 79 84")}),
+                       Text("ABCDEFGH"), Text("ABCDxyGH")));
+    EXPECT_EQ(MakeBps({}, {}), Finished(Join({Text("BPS1"), OffsetHex("80 80 80")}), {}, {}));
 }
 
 TEST(BpsWrite, CopiesWhereTheySaveBytes) {

@@ -7,7 +7,7 @@ namespace {
 const TBytes Magic = Text("PATCH");
 const TBytes Eof = Text("EOF");
 
-TBytes Ips(const std::string& records) { return Join({Magic, Hex(records), Eof}); }
+TBytes Ips(const std::string& records) { return Join({Magic, OffsetHex(records), Eof}); }
 
 TEST(IpsWrite, KnownPatches) {
     struct TCase {
@@ -29,23 +29,23 @@ TEST(IpsWrite, KnownPatches) {
         {"one byte", TBytes(8, 0), oneByte, Ips("000002 0001 AA")},
         {"same", TBytes(8, 7), TBytes(8, 7), Ips("")},
         {"shorter changed: the size after EOF", Text("ABCDEFGHIJ"), Text("ABCDEF"),
-         Join({Ips(""), Hex("000006")})},
-        {"longer changed: every new byte written, zeros too", Text("AB"), Join({Text("ABC"), Hex("00 00")}),
-         Ips("000002 0003 43 00 00")},
-        {"emptied", Text("AB"), TBytes{}, Join({Ips(""), Hex("000000")})},
+         Join({Ips(""), OffsetHex("000006")})},
+        {"longer changed: every new byte written, zeros too", Text("AB"),
+         Join({Text("ABC"), OffsetHex("00 00")}), Ips("000002 0003 43 00 00")},
+        {"emptied", Text("AB"), TBytes{}, Join({Ips(""), OffsetHex("000000")})},
         {"a run", TBytes(200, 0), run, Ips("000010 0000 0064 11")},
         {"gap of 4 kept", TBytes(32, 0), near, Ips("000003 0006 01 00 00 00 00 02")},
         {"gap of 5 split", TBytes(32, 0), far, Ips("000003 0001 01 000009 0001 02")},
         // A run is a record of its own where that takes fewer bytes, its neighbours' heads counted.
         {"a run of 3, all", TBytes(3, 0), TBytes(3, 5), Ips("000000 0003 05 05 05")},
         {"a run of 4, all", TBytes(4, 0), TBytes(4, 5), Ips("000000 0000 0004 05")},
-        {"a run of 8 after a byte", TBytes(9, 0), Hex("01 05 05 05 05 05 05 05 05"),
+        {"a run of 8 after a byte", TBytes(9, 0), OffsetHex("01 05 05 05 05 05 05 05 05"),
          Ips("000000 0009 01 05 05 05 05 05 05 05 05")},
-        {"a run of 9 after a byte", TBytes(10, 0), Hex("01 05 05 05 05 05 05 05 05 05"),
+        {"a run of 9 after a byte", TBytes(10, 0), OffsetHex("01 05 05 05 05 05 05 05 05 05"),
          Ips("000000 0001 01  000001 0000 0009 05")},
-        {"a run of 13 inside", TBytes(15, 0), Join({Hex("01"), TBytes(13, 5), Hex("02")}),
+        {"a run of 13 inside", TBytes(15, 0), Join({OffsetHex("01"), TBytes(13, 5), OffsetHex("02")}),
          Ips("000000 000F 01 05 05 05 05 05 05 05 05 05 05 05 05 05 02")},
-        {"a run of 14 inside", TBytes(16, 0), Join({Hex("01"), TBytes(14, 5), Hex("02")}),
+        {"a run of 14 inside", TBytes(16, 0), Join({OffsetHex("01"), TBytes(14, 5), OffsetHex("02")}),
          Ips("000000 0001 01  000001 0000 000E 05  00000F 0001 02")},
     };
     for (const TCase& c : cases) EXPECT_EQ(MakeIps(c.Original, c.Changed), c.Patch) << c.Name;
@@ -106,11 +106,14 @@ TEST(IpsApply, EveryKindOfRecord) {
          Text("AabcdyGH")},
         {"a run", Ips("000002 0000 0003 2A"), Text("AB***FGH")},
         {"a run of none", Ips("000020 0000 0000 2A"), Text("ABCDEFGH")},
-        {"past the end, the gap set to 0", Ips("00000A 0001 5A"), Join({Text("ABCDEFGH"), Hex("00 00 5A")})},
+        {"past the end, the gap set to 0", Ips("00000A 0001 5A"),
+         Join({Text("ABCDEFGH"), OffsetHex("00 00 5A")})},
         {"a run past the end", Ips("000007 0000 0002 2D"), Text("ABCDEFG--")},
-        {"cut by the size", Join({Ips("000000 0001 61"), Hex("000003")}), Text("aBC")},
-        {"lengthened by the size", Join({Ips(""), Hex("00000A")}), Join({Text("ABCDEFGH"), Hex("00 00")})},
-        {"written past the end, then cut", Join({Ips("00000C 0001 5A"), Hex("000008")}), Text("ABCDEFGH")},
+        {"cut by the size", Join({Ips("000000 0001 61"), OffsetHex("000003")}), Text("aBC")},
+        {"lengthened by the size", Join({Ips(""), OffsetHex("00000A")}),
+         Join({Text("ABCDEFGH"), OffsetHex("00 00")})},
+        {"written past the end, then cut", Join({Ips("00000C 0001 5A"), OffsetHex("000008")}),
+         Text("ABCDEFGH")},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(ApplyIps(Text("ABCDEFGH"), c.Patch, 1 << 20), c.Result) << c.Name;
@@ -138,15 +141,15 @@ TEST(IpsApply, Refusals) {
         {Text("PAT"), 99, TPatchRefusal::Magic, "this is no IPS patch: it does not begin with \"PATCH\""},
         {Text("PATCH00"), 99, TPatchRefusal::CutShort,
          "the patch is cut short: it ends inside a record's offset at byte 5, before its \"EOF\""},
-        {Join({Ips(""), Hex("00")}), 99, TPatchRefusal::AfterEnd,
+        {Join({Ips(""), OffsetHex("00")}), 99, TPatchRefusal::AfterEnd,
          "the patch goes on for 1 bytes after its \"EOF\", where only a size of 3 bytes may follow"},
-        {Join({Ips(""), Hex("00 00 04 00")}), 99, TPatchRefusal::AfterEnd,
+        {Join({Ips(""), OffsetHex("00 00 04 00")}), 99, TPatchRefusal::AfterEnd,
          "the patch goes on for 4 bytes after its \"EOF\", where only a size of 3 bytes may follow"},
         {Ips("000063 0001 00"), 99, TPatchRefusal::TooLarge,
          "the patch makes an image of at least 100 bytes, more than the 99 allowed"},
         {Ips("000062 0000 0002 00"), 99, TPatchRefusal::TooLarge,
          "the patch makes an image of at least 100 bytes, more than the 99 allowed"},
-        {Join({Ips(""), Hex("000064")}), 99, TPatchRefusal::TooLarge,
+        {Join({Ips(""), OffsetHex("000064")}), 99, TPatchRefusal::TooLarge,
          "the patch makes an image of at least 100 bytes, more than the 99 allowed"},
     };
     for (const TCase& c : cases) {

@@ -16,7 +16,7 @@ using TBytes = std::vector<std::uint8_t>;
 inline TBytes Text(const std::string& text) { return TBytes(text.begin(), text.end()); }
 
 // "50 41 54" -> its bytes; blanks between bytes only.
-inline TBytes Hex(const std::string& digits) {
+inline TBytes OffsetHex(const std::string& digits) {
     TBytes bytes;
     for (std::size_t at = 0; at < digits.size();) {
         if (digits[at] == ' ') {

@@ -237,7 +237,7 @@ TEST(ImageInsert, ASheetThatRecordsNoLayoutIsReadAsTheOldTilesShowOrRefused) {
     const auto sheet = [](const TBytes& tiles, bool tall) {
         TSheetOptions options;
         options.Columns = 4;
-        options.Tall = tall;
+        options.Layout8x16 = tall;
         return WithoutTextChunks(WriteTileSheet(tiles, options));
     };
     TBytes oneEdited = image.Old.Tiles;
@@ -282,7 +282,7 @@ TEST(ImageInsert, ASheetThatRecordsNoLayoutIsReadAsTheOldTilesShowOrRefused) {
         "$000040 come back in place either way: give layout='8x8' or layout='8x16', as it was written; "
         "nothing was written");
     // Given, the layout is taken; a sheet that records another refuses it.
-    python.Sheet.Tall = python.Sheet.LayoutGiven = true;
+    python.Sheet.Layout8x16 = python.Sheet.LayoutGiven = true;
     const TInsertResult given =
         InsertPacked(image.Bytes, 0x40, {TPackedKind::Sheet, sheet(inverted, true), false}, python);
     EXPECT_TRUE(StreamGivesBack(std::span(given.Image).subspan(0x40, given.StreamBytes), inverted));

@@ -176,7 +176,7 @@ TEST(StreamScanner, GivesTheSameListOnEveryNumberOfThreads) {
         std::size_t exact = 0;
         for (const TFoundStream& stream : one) {
             const std::span<const std::uint8_t> data = std::span(image).subspan(stream.Offset);
-            EXPECT_EQ(stream.Tiles, DecodeFresh(data).Tiles) << stream.Offset;
+            EXPECT_EQ(stream.Tiles, DecodeAlone(data).Tiles) << stream.Offset;
             EXPECT_EQ(stream.Exact, PacksBackTo(stream.Tiles, data.first(stream.Facts.Length)))
                 << stream.Offset;
             exact += stream.Exact;

@@ -204,7 +204,7 @@ TEST(PngSheet, TakesEveryKindOfPngThatPaintProgramsSave) {
         for (const bool tall : {false, true}) {
             TSheetOptions options;
             options.Palette = c.Palette;
-            options.Tall = tall;
+            options.Layout8x16 = tall;
             try {
                 EXPECT_EQ(ReadTileSheet(png, options, 4096), TilesOf(grid, tall))
                     << c.Name << (tall ? " 8x16" : "");
@@ -242,7 +242,7 @@ TEST(PngSheet, RefusesWhatIsNoSheetSayingWhatAndWhere) {
     keyed.Key->red = keyed.Key->green = keyed.Key->blue = 0xAA;
     const std::size_t firstAa = std::find(grid.Colors.begin(), grid.Colors.end(), 2) - grid.Colors.begin();
     TSheetOptions tall;
-    tall.Tall = true;
+    tall.Layout8x16 = true;
     TSheetOptions twins;
     twins.Palette = {0x000000, 0x555555, 0x555555, 0xFFFFFF};
 
@@ -362,7 +362,7 @@ TEST(PngSheet, TakesAsManyTilesAsTheLimitAndNoMore) {
     EXPECT_EQ(ReadError(png, {}, 4095), "the sheet holds 4096 tiles, more than the 4095 that can be taken");
     // One tile pair's row of 16 columns holds 32 places, 31 of them empty around a single tile.
     TSheetOptions tall;
-    tall.Tall = true;
+    tall.Layout8x16 = true;
     const TBytes tiles = RandomTiles(1, 3);
     EXPECT_EQ(ReadTileSheet(WriteTileSheet(tiles, tall), tall, 1), tiles);
 }
@@ -437,7 +437,7 @@ TEST(PngSheet, WritesAnIndexedSheetWithTheFourColorsAndOneForNoTile) {
         tiles[16 * t + 8] |= 0x40;
     }
     const struct {
-        bool Tall;
+        bool Layout8x16;
         std::uint32_t Width, Height;
         std::vector<std::pair<std::size_t, std::size_t>> Corners;  // tile by tile, then the empty cells
     } cases[] = {
@@ -448,7 +448,7 @@ TEST(PngSheet, WritesAnIndexedSheetWithTheFourColorsAndOneForNoTile) {
         TSheetOptions options;
         options.Palette = Custom;
         options.Columns = 2;
-        options.Tall = c.Tall;
+        options.Layout8x16 = c.Layout8x16;
         const TSheetPixels sheet = Decoded(WriteTileSheet(tiles, options));
         EXPECT_EQ(sheet.Header.color_type, Indexed);
         EXPECT_EQ(sheet.Header.bit_depth, 4);
@@ -463,7 +463,7 @@ TEST(PngSheet, WritesAnIndexedSheetWithTheFourColorsAndOneForNoTile) {
         }
         const std::vector<std::pair<std::string, std::string>> records = {
             {"Tiles", "5"},
-            {"Layout", c.Tall ? "8x16" : "8x8"},
+            {"Layout", c.Layout8x16 ? "8x16" : "8x8"},
             {"Columns", "2"},
             {"No tile", ColorText(noTile)},
             {"Palette", "#0F0F0F,#2038EC,#F0D0B0,#FC7460"},
@@ -473,9 +473,10 @@ TEST(PngSheet, WritesAnIndexedSheetWithTheFourColorsAndOneForNoTile) {
         for (std::size_t cell = 0; cell < c.Corners.size(); ++cell) {
             const auto [x, y] = c.Corners[cell];
             const bool empty = cell >= 5;
-            EXPECT_EQ(RgbAt(sheet, x, y), empty ? noTile : Custom[cell % 3]) << c.Tall << " " << cell;
-            EXPECT_EQ(RgbAt(sheet, x + 1, y), empty ? noTile : Custom[3]) << c.Tall << " " << cell;
-            EXPECT_EQ(RgbAt(sheet, x + 7, y + 7), empty ? noTile : Custom[cell % 3]) << c.Tall << " " << cell;
+            EXPECT_EQ(RgbAt(sheet, x, y), empty ? noTile : Custom[cell % 3]) << c.Layout8x16 << " " << cell;
+            EXPECT_EQ(RgbAt(sheet, x + 1, y), empty ? noTile : Custom[3]) << c.Layout8x16 << " " << cell;
+            EXPECT_EQ(RgbAt(sheet, x + 7, y + 7), empty ? noTile : Custom[cell % 3])
+                << c.Layout8x16 << " " << cell;
         }
     }
 }
@@ -484,7 +485,7 @@ TEST(PngSheet, ASheetReadsBackAsTheTilesItWasWrittenFrom) {
     const struct {
         std::size_t Tiles;
         unsigned Columns;
-        bool Tall;
+        bool Layout8x16;
         TPalette Palette;
         std::uint32_t Width, Height;
     } cases[] = {
@@ -499,7 +500,7 @@ TEST(PngSheet, ASheetReadsBackAsTheTilesItWasWrittenFrom) {
         TSheetOptions options;
         options.Palette = c.Palette;
         options.Columns = c.Columns;
-        options.Tall = c.Tall;
+        options.Layout8x16 = c.Layout8x16;
         const TBytes tiles = RandomTiles(c.Tiles, static_cast<unsigned>(c.Tiles + c.Columns));
         TBytes withTail = tiles;
         withTail.insert(withTail.end(), 15, 0xEE);  // not a whole tile, so not on the sheet
@@ -543,7 +544,7 @@ TEST(PngSheet, TheCellsWithoutATileKeepTheCountWhenTheRecordsAreLost) {
     const struct {
         std::size_t Tiles;
         unsigned Columns;
-        bool Tall;
+        bool Layout8x16;
         TPalette Palette;
     } cases[] = {
         {13, 16, false, Greys}, {100, 16, false, Custom}, {255, 16, false, Greys}, {33, 4, true, Greys}};
@@ -551,7 +552,7 @@ TEST(PngSheet, TheCellsWithoutATileKeepTheCountWhenTheRecordsAreLost) {
         TSheetOptions options;
         options.Palette = c.Palette;
         options.Columns = c.Columns;
-        options.Tall = c.Tall;
+        options.Layout8x16 = c.Layout8x16;
         const TBytes tiles = RandomTiles(c.Tiles, static_cast<unsigned>(c.Tiles));
         const TBytes png = WriteTileSheet(tiles, options);
         // Without its records a sheet cannot say its layout: the reader is told it, as the user would.
@@ -565,7 +566,7 @@ TEST(PngSheet, TheCellsWithoutATileKeepTheCountWhenTheRecordsAreLost) {
 TEST(PngSheet, FollowsTheRecordedLayoutAndRefusesAnotherOne) {
     const TBytes tiles = RandomTiles(20, 4);
     TSheetOptions tall;
-    tall.Tall = true;
+    tall.Layout8x16 = true;
     const TBytes png = WriteTileSheet(tiles, tall);
     EXPECT_EQ(ReadTileSheet(png, {}, 4096), tiles);
     TSheetOptions square;
@@ -662,7 +663,7 @@ TEST(PngSheet, ReadsAPaletteInAnotherOrderByTheColoursItShows) {
     const struct {
         const char* Name;
         std::size_t Tiles;
-        bool Tall;
+        bool Layout8x16;
         TPalette Written;
         bool PaletteGiven;
         bool KeepTexts;
@@ -679,12 +680,12 @@ TEST(PngSheet, ReadsAPaletteInAnotherOrderByTheColoursItShows) {
     for (const auto& c : cases) {
         TSheetOptions options;
         options.Palette = c.Written;
-        options.Tall = c.Tall;
+        options.Layout8x16 = c.Layout8x16;
         const TBytes tiles = RandomTiles(c.Tiles, 11);
         const TBytes png = ReorderedSheet(WriteTileSheet(tiles, options), c.Order, c.KeepTexts);
         TSheetOptions reading;
         if (c.PaletteGiven) reading.Palette = c.Written;
-        reading.Tall = c.Tall;
+        reading.Layout8x16 = c.Layout8x16;
         reading.LayoutGiven = !c.KeepTexts;
         try {
             EXPECT_EQ(ReadTileSheet(png, reading, 4096), tiles) << c.Name;
@@ -806,21 +807,21 @@ TEST(PngSheet, TellsTheTileAndPixelAtEachPixelOfTheSheet) {
     const struct {
         std::size_t Tiles;
         std::uint32_t Columns;
-        bool Tall;
+        bool Layout8x16;
     } cases[] = {{20, 16, false}, {7, 3, false}, {9, 2, true}, {1, 1, true}, {33, 5, true}};
     for (const auto& c : cases) {
         const TBytes tiles = RandomTiles(c.Tiles, static_cast<unsigned>(c.Tiles));
         TSheetOptions options;
         options.Palette = Custom;
         options.Columns = c.Columns;
-        options.Tall = c.Tall;
+        options.Layout8x16 = c.Layout8x16;
         const TSheetPixels sheet = Decoded(WriteTileSheet(tiles, options));
-        const TSheetSize size = SheetSizeOf(c.Tiles, c.Columns, c.Tall);
+        const TSheetSize size = SheetSizeOf(c.Tiles, c.Columns, c.Layout8x16);
         ASSERT_EQ(sheet.Header.width, size.Width);
         ASSERT_EQ(sheet.Header.height, size.Height);
         for (std::uint32_t y = 0; y < size.Height; ++y)
             for (std::uint32_t x = 0; x < size.Width; ++x) {
-                const TTilePixel at = TilePixelAt(x, y, c.Columns, c.Tall);
+                const TTilePixel at = TilePixelAt(x, y, c.Columns, c.Layout8x16);
                 ASSERT_LT(at.X, 8u);
                 ASSERT_LT(at.Y, 8u);
                 std::uint32_t expected = NoTileColorOf(Custom);

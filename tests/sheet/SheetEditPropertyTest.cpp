@@ -117,10 +117,10 @@ TCase Generate(unsigned seed) {
     TCase c;
     TSheetOptions writing;
     writing.Palette = Palettes[random() % std::size(Palettes)];
-    writing.Tall = chance(40);
+    writing.Layout8x16 = chance(40);
     constexpr unsigned columnChoices[] = {1, 2, 3, 4, 8, 16};
     writing.Columns = columnChoices[random() % std::size(columnChoices)];
-    const std::size_t cellsARow = writing.Columns * (writing.Tall ? 2u : 1u);
+    const std::size_t cellsARow = writing.Columns * (writing.Layout8x16 ? 2u : 1u);
     // Whole rows of cells, or with places past the count.
     std::size_t count = random() % 70;
     if (chance(30)) count = (count / cellsARow + 1) * cellsARow;
@@ -137,7 +137,7 @@ TCase Generate(unsigned seed) {
     TEdited edited{Opened(WriteTileSheet(tiles, writing)), {}};
     for (const std::uint32_t rgb : edited.Picture.Rgb) edited.NoTile.push_back(rgb == noTile);
     c.Name = std::to_string(count) + " tiles on " + std::to_string(writing.Columns) + " columns" +
-             (writing.Tall ? " 8x16" : "") + " in " + ColorText(writing.Palette[1]) + ":";
+             (writing.Layout8x16 ? " 8x16" : "") + " in " + ColorText(writing.Palette[1]) + ":";
     bool lost = false;  // of what the sheet needs to be read
 
     // Pixels painted over: in the sheet's colours within tiles, now and then in another colour,
@@ -214,7 +214,7 @@ TCase Generate(unsigned seed) {
     const bool giveAgain = !save.KeepTexts || chance(30);
     if (giveAgain) {
         c.Reading.Palette = writing.Palette;
-        c.Reading.Tall = writing.Tall;
+        c.Reading.Layout8x16 = writing.Layout8x16;
         c.Reading.LayoutGiven = true;
     }
 
@@ -247,7 +247,7 @@ TCase Generate(unsigned seed) {
         }
         if (moved) std::fill(sheetColors.begin(), sheetColors.end(), -1);
     }
-    c.Expected = ShownTiles(edited, writing.Tall, sheetColors);
+    c.Expected = ShownTiles(edited, writing.Layout8x16, sheetColors);
     if (c.Expected && c.Expected->size() != tiles.size()) lost = true;
     // A sheet of greys alone cannot show its places without a tile, and may be refused for it.
     c.MustBeTaken = !lost && !allGrey && c.Expected &&

@@ -7,10 +7,10 @@
 #include "TCODEC.h"
 
 // The row state that a test's codec operations share, as those of one run of the program do.
-inline TRowState TestRows = TRowState::Fresh();
+inline TRowState TestRows = TRowState::NoColorRow();
 
 // The row state as it is when the program starts.
-inline void ResetPrevRow() { TestRows = TRowState::Fresh(); }
+inline void ResetPrevRow() { TestRows = TRowState::NoColorRow(); }
 
 struct TDecoded {
     TBytes Raw;  // the tiles produced, 16 a tile

@@ -23,7 +23,7 @@ struct TCodedStream {
 };
 
 inline TCodedStream CodedStream(const TBytes& tiles, bool smallest) {
-    TPacked packed = PackFresh(tiles, smallest ? TPacking::Smallest : TPacking::Default);
+    TPacked packed = PackAlone(tiles, smallest ? TPacking::Smallest : TPacking::Default);
     return {tiles, std::move(packed.Stream), packed.Segments};
 }
 

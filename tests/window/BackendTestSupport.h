@@ -168,7 +168,7 @@ protected:
         fs::remove_all(Dir);
         fs::create_directories(Dir);
         NewAnswers();
-        Main::RowState = TRowState::Fresh();
+        Main::RowState = TRowState::NoColorRow();
         PutOnClipboard(Sentinel);
         Form1 = new TForm1;
     }

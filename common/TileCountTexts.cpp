@@ -1,4 +1,4 @@
-#include "TileLimit.h"
+#include "TileCountTexts.h"
 
 #include "OffsetText.h"
 #include "PackedFormat.h"
@@ -10,12 +10,12 @@ std::string TooManyTilesText(const std::string& holder, const std::string& count
 }
 
 std::string WholeTilesText(std::uint64_t size) {
-    return Plural(size / PackedFormat::TileBytes, "whole tile") + " (" +
+    return CountedNoun(size / PackedFormat::TileBytes, "whole tile") + " (" +
            std::to_string(size - size % PackedFormat::TileBytes) + " bytes)";
 }
 
 std::string NoWholeTileText(const std::string& holder, std::uint64_t rest) {
-    const std::string count = "no whole tile" + (rest != 0 ? " (" + Plural(rest, "byte") + ")" : "");
+    const std::string count = "no whole tile" + (rest != 0 ? " (" + CountedNoun(rest, "byte") + ")" : "");
     return TooManyTilesText(holder, count, 1, "a packed stream carries at least");
 }
 
@@ -24,7 +24,8 @@ void CheckSomeWholeTile(std::uint64_t size, const std::string& holder) {
 }
 
 std::string LeftOutText(const std::string& holder, std::uint64_t rest) {
-    return holder + " has " + Plural(rest, "byte") + " after its last whole tile, left out of the stream";
+    return holder + " has " + CountedNoun(rest, "byte") +
+           " after its last whole tile, left out of the stream";
 }
 
 std::string NotPngText(const std::string& title, const char* damage, const char* takenAs) {
