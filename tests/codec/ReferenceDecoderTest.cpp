@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <random>
 
 #include "CodecTestSupport.h"
+#include "Corpus.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -96,7 +97,6 @@ void ExpectSameDecoding(const TBytes& packed, std::array<int, 8>& previous, cons
 }
 
 TEST(ReferenceDecoder, AgreesOnRandomStreamsOneAfterAnother) {
-    ResetPrevRow();
     std::array<int, 8> previous;
     previous.fill(3);  // the no-colour start row is written out as colour 3
     std::mt19937 random(99);
@@ -108,11 +108,10 @@ TEST(ReferenceDecoder, AgreesOnRandomStreamsOneAfterAnother) {
 }
 
 TEST(ReferenceDecoder, AgreesAtOffsetsOfRealImages) {
-    const std::filesystem::path folder = std::filesystem::path(ZEDRIN_CORPUS_DIR) / "rom";
+    const std::filesystem::path folder = CorpusDir() / "rom";
     if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        const TBytes image(std::istreambuf_iterator<char>(in), {});
+        const TBytes image = ReadFile(entry.path());
         for (std::size_t offset = 0; offset < image.size(); offset += 13) {
             ResetPrevRow();
             std::array<int, 8> previous;

@@ -9,16 +9,15 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "Clipboard.h"
+#include "Corpus.h"
 #include "ErrorText.h"
 #include "FileDialogs.h"
 #include "FileStream.h"
@@ -27,6 +26,8 @@
 #include "PlatformError.h"
 #include "Program.h"
 #include "StartUp.h"
+#include "TempDirTest.h"
+#include "TestFiles.h"
 #include "WindowFixtures.h"
 
 namespace fs = std::filesystem;
@@ -137,18 +138,6 @@ private:
     std::vector<std::string> Unexpected;
 };
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(fs::path(path), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) ADD_FAILURE() << "cannot write the fixture " << path;
-}
-
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(fs::path(path), std::ios::binary);
-    if (!in) return "<missing>";
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Puts a text on the clipboard as another program would, so that a test sees whether a command
 // replaced it.
 inline void PutOnClipboard(const std::string& text) {
@@ -157,16 +146,12 @@ inline void PutOnClipboard(const std::string& text) {
 }
 
 // A fresh window in a fresh run of the program for each test, with a folder of its own.
-class TWindowTest : public testing::Test {
+class TWindowTest : public TempDirTest {
 protected:
     static constexpr const char* Sentinel = "left by another program";
 
     void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        Dir = fs::temp_directory_path() / ("zedrin-window-" + std::string(info->test_suite_name()) + "-" +
-                                           info->name() + "-" + std::to_string(std::random_device()()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
+        TempDirTest::SetUp();
         NewAnswers();
         Main::RowState = TRowState::Fresh();
         PutOnClipboard(Sentinel);
@@ -178,8 +163,7 @@ protected:
         Answers.reset();
         TClipboard::RefuseOpenForTesting = false;
         TFile::SizeTakenForTesting = nullptr;
-        std::error_code ignored;
-        fs::remove_all(Dir, ignored);
+        TempDirTest::TearDown();
     }
 
     // The answers of the next command; the last one's hooks go first.
@@ -205,6 +189,5 @@ protected:
         return names;
     }
 
-    fs::path Dir;
     std::unique_ptr<TAnswers> Answers;
 };

@@ -22,7 +22,7 @@ protected:
         std::string image(8000, '\x5A');
         const std::string stream = FiveHundredByteStream();
         image.replace(6699, stream.size(), stream);
-        WriteBytes(Image, image);
+        WriteText(Image, image);
     }
 
     // Runs the command with the offset text given and the dialogs answered as Answers was told.
@@ -57,17 +57,17 @@ protected:
 
 TEST_F(TDecompressTest, StartsAtTheFirstByteWithTheOffsetTextDollarZero) {
     EXPECT_EQ(Form1->eAddress->Text(), "$0");
-    WriteBytes(Image, std::string(1, '\0'));  // tile count 0: a stream of two fetched bytes
+    WriteText(Image, std::string(1, '\0'));  // tile count 0: a stream of two fetched bytes
     Answers->Open(Image).Save(PathOf("tiles.chr")).PressOk();
     Decompress(Form1->eAddress->Text());
     ASSERT_EQ(Answers->Boxes.size(), 1u);
     EXPECT_EQ(Answers->Boxes[0].Text, DecompressReport(0, 2));
-    EXPECT_EQ(ReadBytes(PathOf("tiles.chr")), "");
+    EXPECT_EQ(ReadText(PathOf("tiles.chr")), "");
 }
 
 // The example of the report: offset $1A2B and a stream of 500 bytes.
 TEST_F(TDecompressTest, ReportsCopiesAndSavesTheStreamAtTheOffset) {
-    WriteBytes(PathOf("tiles.chr"), "an older file the user chose to replace");
+    WriteText(PathOf("tiles.chr"), "an older file the user chose to replace");
     Answers->Open(Image).Save(PathOf("tiles.chr")).PressOk();
     Decompress("$1A2B");
 
@@ -80,7 +80,7 @@ TEST_F(TDecompressTest, ReportsCopiesAndSavesTheStreamAtTheOffset) {
     // The input stays open, shared for reading only, until the report box is closed.
     EXPECT_TRUE(box.InputHeld);
     EXPECT_FALSE(IsHeldOpen(Image));
-    EXPECT_EQ(ReadBytes(PathOf("tiles.chr")), ZeroTiles);
+    EXPECT_EQ(ReadText(PathOf("tiles.chr")), ZeroTiles);
 
     // Each dialog proposes the name last chosen in it; cancelling the save still reports.
     std::string proposedOpen;
@@ -92,7 +92,7 @@ TEST_F(TDecompressTest, ReportsCopiesAndSavesTheStreamAtTheOffset) {
     EXPECT_EQ(proposedSave, PathOf("tiles.chr"));
     EXPECT_EQ(Answers->Boxes.size(), 1u);
     EXPECT_EQ(TClipboard::UnicodeText(), ExampleReport);
-    EXPECT_EQ(ReadBytes(PathOf("tiles.chr")), ZeroTiles);
+    EXPECT_EQ(ReadText(PathOf("tiles.chr")), ZeroTiles);
 }
 
 TEST_F(TDecompressTest, OffsetTextsOfOneValueGiveOneReport) {
@@ -123,7 +123,7 @@ TEST_F(TDecompressTest, ReportsAnOffsetBeyondSixHexDigits) {
     ASSERT_EQ(Answers->Boxes.size(), 1u);
     EXPECT_EQ(Answers->Boxes[0].Text,
               "Размер архива - 2 байт\r\nАрхив находятся в интервале - $1000000 - $1000001");
-    EXPECT_EQ(ReadBytes(PathOf("tiles.chr")), "");
+    EXPECT_EQ(ReadText(PathOf("tiles.chr")), "");
 }
 
 TEST_F(TDecompressTest, CancellingTheOpenDialogChangesNothing) {
@@ -177,7 +177,7 @@ TEST_F(TDecompressTest, AnOutputThatCannotBeCreatedEndsWithoutAReport) {
 
 // The input is still open, shared for reading only, when the output is created.
 TEST_F(TDecompressTest, TheInputCannotBeItsOwnOutput) {
-    const std::string before = ReadBytes(Image);
+    const std::string before = ReadText(Image);
     const std::string inUse = ErrorOf([&] {
         const auto input = TFile::OpenRead(Image);
         TFile::Create(Image);
@@ -186,7 +186,7 @@ TEST_F(TDecompressTest, TheInputCannotBeItsOwnOutput) {
     Answers->Open(Image).Save(Image).PressOk();
     Decompress("$1A2B");
     ExpectErrorReport(inUse);
-    EXPECT_EQ(ReadBytes(Image), before);
+    EXPECT_EQ(ReadText(Image), before);
 
     // Nor under another name for the same file.
     const std::string hardLink = PathOf("hard.nes");
@@ -198,7 +198,7 @@ TEST_F(TDecompressTest, TheInputCannotBeItsOwnOutput) {
                   const auto input = TFile::OpenRead(Image);
                   TFile::Create(hardLink);
               })));
-    EXPECT_EQ(ReadBytes(Image), before);
+    EXPECT_EQ(ReadText(Image), before);
 }
 
 // The tiles are saved already; no report box follows, and the clipboard keeps what it held.
@@ -211,5 +211,5 @@ TEST_F(TDecompressTest, AClipboardThatCannotBeOpenedEndsAfterTheSave) {
     EXPECT_EQ(Answers->Boxes[0].Text, "Cannot open clipboard.");
     EXPECT_FALSE(Answers->Boxes[0].InputHeld);
     EXPECT_EQ(TClipboard::UnicodeText(), Sentinel);
-    EXPECT_EQ(ReadBytes(PathOf("tiles.chr")), ZeroTiles);
+    EXPECT_EQ(ReadText(PathOf("tiles.chr")), ZeroTiles);
 }
