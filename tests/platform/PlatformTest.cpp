@@ -40,12 +40,12 @@ private slots:
         input->ReadExactly(buffer, 6);
         QCOMPARE(QByteArray(buffer, 6), QByteArray("456789"));
         input->SetPosition(8);
-        QCOMPARE(ErrorOf([&] { input->ReadExactly(buffer, 3); }), std::string(StreamReadErrorText));
+        QCOMPARE(ErrorOf([&] { input->ReadExactly(buffer, 3); }), std::string("Stream read error"));
         input->SetPosition(1000);  // past the end is allowed; reading there is not
-        QCOMPARE(ErrorOf([&] { input->ReadExactly(buffer, 1); }), std::string(StreamReadErrorText));
+        QCOMPARE(ErrorOf([&] { input->ReadExactly(buffer, 1); }), std::string("Stream read error"));
 
         auto full = TFile::Create("/dev/full");
-        QCOMPARE(ErrorOf([&] { full->WriteExactly(buffer, 1); }), std::string(StreamWriteErrorText));
+        QCOMPARE(ErrorOf([&] { full->WriteExactly(buffer, 1); }), std::string("Stream write error"));
     }
 
     void OpenAndCreateErrorsNameTheFullPathAndTheReason() {
@@ -111,7 +111,7 @@ private slots:
             error = ErrorOf([&] { output->WriteExactly(QByteArray(64, 'x').constData(), 64); });
         }
         ::setrlimit(RLIMIT_FSIZE, &saved);
-        QCOMPARE(error, std::string(StreamWriteErrorText));
+        QCOMPARE(error, std::string("Stream write error"));
         QCOMPARE(ReadText(path.toStdString()), std::string("old content"));
         QCOMPARE(QDir(Dir.filePath("replace")).entryList(QDir::Files | QDir::Hidden), QStringList{"old"});
 
@@ -126,7 +126,7 @@ private slots:
         ResizeBytes(bytes, 1);
         ResizeBytes(bytes, 4);
         QCOMPARE(bytes, (std::vector<std::uint8_t>{7, 0, 0, 0}));
-        QCOMPARE(ErrorOf([&] { ResizeBytes(bytes, -1); }), std::string(RangeCheckErrorText));
+        QCOMPARE(ErrorOf([&] { ResizeBytes(bytes, -1); }), std::string("Range check error"));
         QCOMPARE(bytes.size(), std::size_t{4});
         ResizeBytes(bytes, 0);
         QVERIFY(bytes.empty());
@@ -177,8 +177,8 @@ private slots:
 
         system->setText("kept");
         TClipboard::RefuseOpenForTesting = true;
-        QCOMPARE(ErrorOf([&] { clipboard.Open(); }), std::string(CannotOpenClipboardText));
-        QCOMPARE(ErrorOf([&] { clipboard.Clear(); }), std::string(CannotOpenClipboardText));
+        QCOMPARE(ErrorOf([&] { clipboard.Open(); }), std::string("Cannot open clipboard"));
+        QCOMPARE(ErrorOf([&] { clipboard.Clear(); }), std::string("Cannot open clipboard"));
         TClipboard::RefuseOpenForTesting = false;
         QCOMPARE(system->text(), QStringLiteral("kept"));
     }

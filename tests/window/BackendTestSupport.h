@@ -36,6 +36,18 @@ namespace fs = std::filesystem;
 // from the label itself: one definition a backend.
 int CaptionWidthAsDrawn(const TLabel& label);
 
+// The system's reasons for the failures that the commands' tests bring about, in the system's own
+// words: one definition a system (SystemReasonsPosix.cpp, tests/wine/SystemReasonsWin32.cpp).
+struct TSystemReasons {
+    const char* NoSuchFile;    // an input that is not there
+    const char* NoSuchFolder;  // an output in a folder that is not there
+    const char* InUse;         // an output that is the open input, under its own name or another link
+};
+extern const TSystemReasons SystemReasons;
+
+// A path as the system's messages give it, with the system's own separators.
+inline std::string ShownPath(const std::string& path) { return fs::path(path).make_preferred().string(); }
+
 inline void PrintTo(const TBounds& bounds, std::ostream* out) {
     *out << bounds.Left << ", " << bounds.Top << ", " << bounds.Width << " x " << bounds.Height;
 }

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "BackendTestSupport.h"
-#include "Report.h"
 
 namespace {
 
@@ -33,11 +32,12 @@ protected:
         EXPECT_FALSE(IsHeldOpen(Tiles));
     }
 
+    // The default error report: the full stop it adds after the system's reason.
     void ExpectErrorReport(const std::string& error) {
         ASSERT_EQ(Answers->Boxes.size(), 1u);
         EXPECT_EQ(Answers->Boxes[0].Caption, ProgramTitle);
         EXPECT_EQ(Answers->Boxes[0].Icon, TMessageKind::Error);
-        EXPECT_EQ(Answers->Boxes[0].Text, ErrorReportText(error));
+        EXPECT_EQ(Answers->Boxes[0].Text, error + ".");
     }
 
     // Decompresses the file at offset 0 into output, with the report box answered.
@@ -116,13 +116,14 @@ TEST_F(TCompressTest, FailuresShowTheDefaultErrorReport) {
     const std::string missing = PathOf("none.chr");
     Answers->Open(missing).PressOk();
     Run();
-    ExpectErrorReport(ErrorOf([&] { TFile::OpenRead(missing); }));
+    ExpectErrorReport("Cannot open the file \"" + ShownPath(missing) + "\": " + SystemReasons.NoSuchFile);
 
     WriteText(Tiles, std::string(16, '\0'));
     const std::string folderless = PathOf("no such folder/packed.bin");
     NewAnswers();
     CompressTo(folderless, true);
-    ExpectErrorReport(ErrorOf([&] { TFile::Create(folderless); }));
+    ExpectErrorReport("Cannot create the file \"" + ShownPath(folderless) +
+                      "\": " + SystemReasons.NoSuchFolder);
     EXPECT_EQ(FileNames(), std::vector<std::string>{"tiles.chr"});
 }
 
@@ -156,7 +157,8 @@ TEST_F(TCompressTest, RoundTripsARealBankThroughBothCommands) {
 
     DecompressAtZero(Packed, PathOf("back.chr"));
     EXPECT_EQ(ReadText(PathOf("back.chr")), original);
-    const auto consumed = static_cast<std::uint32_t>(stream.size() + stream.size() % 2);
+    // 801 bytes of stream, read two at a time.
     ASSERT_EQ(Answers->Boxes.size(), 1u);
-    EXPECT_EQ(Answers->Boxes[0].Text, DecompressReport(0, consumed));
+    EXPECT_EQ(Answers->Boxes[0].Text,
+              "Размер архива - 802 байт\r\nАрхив находятся в интервале - $000000 - $000321");
 }

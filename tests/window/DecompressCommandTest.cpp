@@ -2,7 +2,6 @@
 // dialogs and boxes answered in place of the user: the report, the saved tiles, the clipboard, and
 // the ways the command can fail on every system.
 #include "BackendTestSupport.h"
-#include "Report.h"
 
 namespace {
 
@@ -47,9 +46,10 @@ protected:
         EXPECT_EQ(FileNames(), std::vector<std::string>{"image.nes"});  // the input alone
     }
 
-    // The default error report of a platform error, worded as the platform words it.
+    // The default error report of a file that cannot be opened or created: the full stop the
+    // report adds after the system's reason.
     void ExpectErrorReport(const std::string& error) {
-        ExpectEndedWith(ProgramTitle, ErrorReportText(error), TMessageKind::Error);
+        ExpectEndedWith(ProgramTitle, error + ".", TMessageKind::Error);
     }
 
     std::string Image;
@@ -61,7 +61,8 @@ TEST_F(TDecompressTest, StartsAtTheFirstByteWithTheOffsetTextDollarZero) {
     Answers->Open(Image).Save(PathOf("tiles.chr")).PressOk();
     Decompress(Form1->eAddress->Text());
     ASSERT_EQ(Answers->Boxes.size(), 1u);
-    EXPECT_EQ(Answers->Boxes[0].Text, DecompressReport(0, 2));
+    EXPECT_EQ(Answers->Boxes[0].Text,
+              "Размер архива - 2 байт\r\nАрхив находятся в интервале - $000000 - $000001");
     EXPECT_EQ(ReadText(PathOf("tiles.chr")), "");
 }
 
@@ -102,7 +103,7 @@ TEST_F(TDecompressTest, OffsetTextsOfOneValueGiveOneReport) {
         NewAnswers().Open(Image).Cancel(TAnswers::TKind::Save).PressOk();
         Decompress(text);
         ASSERT_EQ(Answers->Boxes.size(), 1u);
-        EXPECT_EQ(Answers->Boxes[0].Text, DecompressReport(6699, 500));
+        EXPECT_EQ(Answers->Boxes[0].Text, ExampleReport);
     }
 }
 
@@ -156,36 +157,30 @@ TEST_F(TDecompressTest, OffsetsOutsideTheFileAreARangeError) {
 // Missing at open time: typed in, or deleted between the dialog and the open.
 TEST_F(TDecompressTest, AFileThatCannotBeOpenedNamesItsPath) {
     const std::string missing = PathOf("none.nes");
-    const std::string error = ErrorOf([&] { TFile::OpenRead(missing); });
-    EXPECT_NE(error.find("\"" + missing + "\""), std::string::npos) << error;
     Answers->Open(missing).PressOk();
     Decompress("$0");
-    ExpectErrorReport(error);
+    ExpectErrorReport("Cannot open the file \"" + ShownPath(missing) + "\": " + SystemReasons.NoSuchFile);
 
     NewAnswers().Open(Image, nullptr, [this] { fs::remove(Image); }).PressOk();
     Decompress("$0");
     ASSERT_EQ(Answers->Boxes.size(), 1u);
-    EXPECT_EQ(Answers->Boxes[0].Text, ErrorReportText(ErrorOf([&] { TFile::OpenRead(Image); })));
+    EXPECT_EQ(Answers->Boxes[0].Text,
+              "Cannot open the file \"" + ShownPath(Image) + "\": " + SystemReasons.NoSuchFile + ".");
 }
 
 TEST_F(TDecompressTest, AnOutputThatCannotBeCreatedEndsWithoutAReport) {
     const std::string output = PathOf("no such folder/tiles.chr");
     Answers->Open(Image).Save(output).PressOk();
     Decompress("$1A2B");
-    ExpectErrorReport(ErrorOf([&] { TFile::Create(output); }));
+    ExpectErrorReport("Cannot create the file \"" + ShownPath(output) + "\": " + SystemReasons.NoSuchFolder);
 }
 
 // The input is still open, shared for reading only, when the output is created.
 TEST_F(TDecompressTest, TheInputCannotBeItsOwnOutput) {
     const std::string before = ReadText(Image);
-    const std::string inUse = ErrorOf([&] {
-        const auto input = TFile::OpenRead(Image);
-        TFile::Create(Image);
-    });
-    EXPECT_NE(inUse, NoErrorText);
     Answers->Open(Image).Save(Image).PressOk();
     Decompress("$1A2B");
-    ExpectErrorReport(inUse);
+    ExpectErrorReport("Cannot create the file \"" + ShownPath(Image) + "\": " + SystemReasons.InUse);
     EXPECT_EQ(ReadText(Image), before);
 
     // Nor under another name for the same file.
@@ -194,10 +189,8 @@ TEST_F(TDecompressTest, TheInputCannotBeItsOwnOutput) {
     NewAnswers().Open(Image).Save(hardLink).PressOk();
     Decompress("$1A2B");
     ASSERT_EQ(Answers->Boxes.size(), 1u);
-    EXPECT_EQ(Answers->Boxes[0].Text, ErrorReportText(ErrorOf([&] {
-                  const auto input = TFile::OpenRead(Image);
-                  TFile::Create(hardLink);
-              })));
+    EXPECT_EQ(Answers->Boxes[0].Text,
+              "Cannot create the file \"" + ShownPath(hardLink) + "\": " + SystemReasons.InUse + ".");
     EXPECT_EQ(ReadText(Image), before);
 }
 

@@ -68,9 +68,8 @@ TEST_F(TWin32FilesTest, AnInputIsSharedForReadingOnlyAndCannotBeCreatedAnew) {
 
         // Under its own name and under another link to the same file alike.
         for (const fs::path& name : {input, link}) {
-            EXPECT_EQ(
-                ErrorOf([&] { TFile::Create(Utf8(name)); }),
-                "Cannot create the file \"" + Utf8(name) + "\": " + Win32Reason(ERROR_SHARING_VIOLATION));
+            EXPECT_EQ(ErrorOf([&] { TFile::Create(Utf8(name)); }),
+                      "Cannot create the file \"" + Utf8(name) + "\": Sharing violation");
         }
     }
     EXPECT_EQ(Listing(), before);
@@ -93,13 +92,13 @@ TEST_F(TWin32FilesTest, ErrorsNameTheFullPathAndTheSystemsReason) {
     };
     const TCase cases[] = {
         {"a missing input", [] { TFile::OpenRead("missing.bin"); },
-         "Cannot open the file \"" + folder + "\\missing.bin\": " + Win32Reason(ERROR_FILE_NOT_FOUND)},
+         "Cannot open the file \"" + folder + "\\missing.bin\": File not found"},
         {"an input in a missing folder", [] { TFile::OpenRead("nowhere\\image.bin"); },
-         "Cannot open the file \"" + folder + "\\nowhere\\image.bin\": " + Win32Reason(ERROR_PATH_NOT_FOUND)},
+         "Cannot open the file \"" + folder + "\\nowhere\\image.bin\": Path not found"},
         {"an output in a missing folder", [] { TFile::Create("nowhere\\out.bin"); },
-         "Cannot create the file \"" + folder + "\\nowhere\\out.bin\": " + Win32Reason(ERROR_PATH_NOT_FOUND)},
+         "Cannot create the file \"" + folder + "\\nowhere\\out.bin\": Path not found"},
         {"a read-only output", [] { TFile::Create("old.bin"); },
-         "Cannot create the file \"" + folder + "\\old.bin\": " + Win32Reason(ERROR_ACCESS_DENIED)},
+         "Cannot create the file \"" + folder + "\\old.bin\": Access denied"},
     };
     for (const TCase& test : cases) EXPECT_EQ(ErrorOf(test.Action), test.Expected) << test.What;
     ASSERT_TRUE(SetCurrentDirectoryW(fs::temp_directory_path().c_str()));
