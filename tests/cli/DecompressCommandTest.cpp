@@ -306,13 +306,15 @@ namespace {
 
 // A file that reads shorter than its size said, as one truncated meanwhile: an attribute file of
 // the kernel reports a page but holds a few bytes.
-TEST(ShortRead, EndsDecompressWithTheFileAndTheReason) {
+using ShortRead = TempDirTest;
+
+TEST_F(ShortRead, EndsDecompressWithTheFileAndTheReason) {
     const std::filesystem::path shortFile = "/sys/devices/system/cpu/online";
     std::error_code error;
     const auto size = std::filesystem::file_size(shortFile, error);
     if (error || size <= ReadFile(shortFile).size())
         GTEST_SKIP() << "no file here reads shorter than its size";
-    const std::string out = (std::filesystem::temp_directory_path() / "zedrin-short-read.out").string();
+    const std::string out = (Dir / "short-read.out").string();
     const TRun run = RunCli({"decompress", shortFile.string(), "-o", out});
     EXPECT_EQ(run.Status, 3);
     EXPECT_EQ(run.Err, "zedrin: cannot read '" + shortFile.string() + "': the file ends early\n");

@@ -81,8 +81,8 @@ TEST(InputFileSignal, AReadThatASignalInterruptsGoesOn) {
     const int status = RunZedrin({"decompress", "-", "-o", "-", "-q"}, {out, err, in});
     writer.join();
     ::sigaction(SIGUSR1, &previous, nullptr);
-    EXPECT_EQ(status, 0) << ReadAll(err);
-    EXPECT_EQ(AsBytes(ReadAll(out)), CheckerboardTile);
+    EXPECT_EQ(status, 0) << StreamText(err);
+    EXPECT_EQ(AsBytes(StreamText(out)), CheckerboardTile);
     for (std::FILE* file : {in, out, err}) std::fclose(file);
 }
 

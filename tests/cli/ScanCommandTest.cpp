@@ -85,11 +85,10 @@ TEST_F(ScanCommand, FindsCorpusBankStreamsInCorpusImagesAndRandomBytes) {
     const std::vector<TBankPiece> pieces = CorpusPieces();
     std::vector<TBytes> carriers;
     std::error_code error;
-    if (fs::is_directory(StreamCorpusDir() / "rom", error))
-        for (const auto& entry : fs::directory_iterator(StreamCorpusDir() / "rom"))
-            carriers.push_back(FileBytes(entry.path()));
-    if (pieces.empty() || carriers.empty())
-        GTEST_SKIP() << "no corpus banks and images in " << StreamCorpusDir();
+    if (fs::is_directory(CorpusDir() / "rom", error))
+        for (const auto& entry : fs::directory_iterator(CorpusDir() / "rom"))
+            carriers.push_back(ReadFile(entry.path()));
+    if (pieces.empty() || carriers.empty()) GTEST_SKIP() << "no corpus banks and images in " << CorpusDir();
     carriers.push_back(RandomBytes(1 << 14, 33));
 
     TPlacedImage placed;
@@ -171,8 +170,8 @@ TEST_F(ScanCommand, ImagesWithoutStreams) {
 // it would run past the end, though the decoder would read the same tiles.
 TEST_F(ScanCommand, AStreamOneByteShortAtTheEndIsNotListed) {
     const TBytes stream = BitsToBytes("00000001 0 00 00 011 011  0 00 1111111  111111  0 00 0000000");
-    TBytes image(64, 0);
-    image.insert(image.end(), stream.begin(), stream.end());
+    TBytes image(64 + stream.size(), 0);
+    std::copy(stream.begin(), stream.end(), image.begin() + 64);
     EXPECT_EQ(Scan(image, {"--min-tiles", "1"}).count(64), 1u);
     image.pop_back();
     EXPECT_EQ(Scan(image, {"--min-tiles", "1"}).count(64), 0u);

@@ -14,8 +14,8 @@ class StandardOutput : public TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        TBytes image(4, 0x11);
-        image.insert(image.end(), Checkerboard.begin(), Checkerboard.end());
+        TBytes image = Checkerboard;
+        image.insert(image.begin(), 4, 0x11);
         WriteFile(Dir / "img.bin", image);
         WriteFile(Dir / "tile.chr", CheckerboardTile);
     }

@@ -26,7 +26,6 @@ void PrintTo(const TStreamCase& test, std::ostream* out) { *out << test.Name; }
 class DecodeStreams : public testing::TestWithParam<TStreamCase> {};
 
 TEST_P(DecodeStreams, GivesTheTilesAndCounts) {
-    ResetPrevRow();
     const TStreamCase& test = GetParam();
     const TDecoded decoded = Decode(test.Packed);
     EXPECT_EQ(decoded.Raw, test.Raw);
@@ -78,7 +77,6 @@ TEST(Decompress, RepeatOnTheFirstRowCopiesWhatTheLastOperationLeft) {
 }
 
 TEST(Decompress, LeavesBytesAfterTheTilesUntouched) {
-    ResetPrevRow();
     TBytes packed = {0x01, 0x00, 0x0F, 0xE0};
     TBytes raw(20, 0x77);
     TCODEC codec(TestRows);
@@ -92,7 +90,6 @@ TEST(Decompress, LeavesBytesAfterTheTilesUntouched) {
 // A second row: 0 00 | 000 (to 1) | 01 (to 3): colour 3 ends it. A third: 0 00 | 001 (to 3).
 // A fourth: 0 01 | 00 (to 0) | 1 (stays 0) | 000 (to 1) | 01 (to 3).
 TEST(Decompress, PixelCodesOfThreeAndTwoSuccessors) {
-    ResetPrevRow();
     const char* bits =
         "00000001"  // one tile
         "0"         // table flag

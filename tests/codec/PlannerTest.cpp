@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 
 #include "CodecTestSupport.h"
+#include "Corpus.h"
 #include "PackedFormat.h"
 #include "ReferencePlanner.h"
 #include "SegmentCoder.h"
+#include "TestFiles.h"
 #include "TileGenerators.h"
 
 namespace {
@@ -121,7 +122,6 @@ class CompressStreams : public testing::TestWithParam<TStreamCase> {};
 
 TEST_P(CompressStreams, GivesTheListedPlanAndBytes) {
     const TStreamCase& test = GetParam();
-    ResetPrevRow();
     const TCompressed compressed = CompressTiles(PlanarTiles(test.Tiles));
     EXPECT_EQ(compressed.Length, test.Length);
     const auto listed = static_cast<std::ptrdiff_t>(std::min(test.Stream.size(), compressed.Stream.size()));
@@ -267,14 +267,9 @@ TEST(Compress, RandomBytesGrowWithinTheBound) {
     EXPECT_LT(length, 4950u);
 }
 
-TBytes ReadBank(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return TBytes(std::istreambuf_iterator<char>(in), {});
-}
-
 std::vector<fs::path> RealBanks() {
     std::vector<fs::path> banks;
-    const fs::path chr = fs::path(ZEDRIN_CORPUS_DIR) / "chr";
+    const fs::path chr = CorpusDir() / "chr";
     if (!fs::is_directory(chr)) return banks;
     for (const auto& entry : fs::directory_iterator(chr)) banks.push_back(entry.path());
     std::sort(banks.begin(), banks.end());
@@ -285,10 +280,10 @@ std::vector<fs::path> RealBanks() {
 // pieces, and one in a piece of the longest length.
 TEST(Compress, HoldsOverRealBanksInShortPieces) {
     const std::vector<fs::path> banks = RealBanks();
-    if (banks.empty()) GTEST_SKIP() << "no banks under " << ZEDRIN_CORPUS_DIR "/chr";
+    if (banks.empty()) GTEST_SKIP() << "no banks under " << CorpusDir() / "chr";
     constexpr std::size_t PieceBytes = 16 * 24;
     for (const fs::path& bank : banks) {
-        const TBytes bytes = ReadBank(bank);
+        const TBytes bytes = ReadFile(bank);
         for (std::size_t offset = 0; offset < bytes.size(); offset += PieceBytes) {
             const std::size_t end = std::min(bytes.size(), offset + PieceBytes);
             CheckCompression(TBytes(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
@@ -301,9 +296,9 @@ TEST(Compress, HoldsOverRealBanksInShortPieces) {
 
 TEST(Compress, HoldsOverTheFirst255TilesOfARealBank) {
     const std::vector<fs::path> banks = RealBanks();
-    if (banks.empty()) GTEST_SKIP() << "no banks under " << ZEDRIN_CORPUS_DIR "/chr";
+    if (banks.empty()) GTEST_SKIP() << "no banks under " << CorpusDir() / "chr";
     const fs::path& bank = banks[banks.size() / 2];
-    const TBytes bytes = ReadBank(bank);
+    const TBytes bytes = ReadFile(bank);
     const auto length = static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), 4080));
     CheckCompression(TBytes(bytes.begin(), bytes.begin() + length), RoundTrip | Plan,
                      bank.filename().string() + ", first 255 tiles");

@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <random>
 #include <vector>
 
 #include "CodecTestSupport.h"
+#include "Corpus.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -100,7 +101,6 @@ void ExpectSameDecoding(const TBytes& packed, std::array<int, 8>& previous, cons
 }
 
 TEST(ReferenceDecoder, AgreesOnRandomStreamsOneAfterAnother) {
-    ResetPrevRow();
     std::array<int, 8> previous;
     previous.fill(3);  // the no-colour start row is written out as colour 3
     std::mt19937 random(99);
@@ -148,11 +148,10 @@ TEST(ReferenceDecoder, AgreesOnLongSegmentsOfAnyTables) {
 }
 
 TEST(ReferenceDecoder, AgreesAtOffsetsOfRealImages) {
-    const std::filesystem::path folder = std::filesystem::path(ZEDRIN_CORPUS_DIR) / "rom";
+    const std::filesystem::path folder = CorpusDir() / "rom";
     if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        const TBytes image(std::istreambuf_iterator<char>(in), {});
+        const TBytes image = ReadFile(entry.path());
         for (std::size_t offset = 0; offset < image.size(); offset += 13) {
             ResetPrevRow();
             std::array<int, 8> previous;

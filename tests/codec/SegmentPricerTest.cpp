@@ -2,14 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <random>
 
 #include "CodecTestSupport.h"
+#include "Corpus.h"
 #include "SegmentCoder.h"
 #include "SegmentPricer.h"
+#include "TestFiles.h"
 #include "WidePricer.h"
 
 namespace {
@@ -91,12 +92,11 @@ TEST(SegmentPricer, PricesEveryRangeOfGeneratedTilesAsTheCoderCounts) {
 }
 
 TEST(SegmentPricer, PricesEveryRangeOfRealBanks) {
-    const std::filesystem::path folder = std::filesystem::path(ZEDRIN_CORPUS_DIR) / "chr";
+    const std::filesystem::path folder = CorpusDir() / "chr";
     if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
     for (const char* name :
          {"little-things-bingo.chr", "8bitworkshop-jroatch-font.chr", "little-things-insane.chr"}) {
-        std::ifstream in(folder / name, std::ios::binary);
-        TBytes bank(std::istreambuf_iterator<char>(in), {});
+        TBytes bank = ReadFile(folder / name);
         bank.resize(std::min<std::size_t>(bank.size(), 96 * 16));
         ExpectEveryRangePricedExactly(bank, name);
     }

@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 
 #include "CodecTestSupport.h"
+#include "Corpus.h"
 #include "PackedFormat.h"
 #include "SegmentCoder.h"
+#include "TestFiles.h"
 #include "TileGenerators.h"
 
 namespace {
@@ -83,11 +84,10 @@ TEST(CompressSmallest, NeverLongerThanTheDefaultStream) {
         const TBytes tiles = generator.PlanarTiles(1 + generator.Below(64));
         ASSERT_LE(Compressed(tiles, true).Bits, Compressed(tiles, false).Bits) << "round " << round;
     }
-    const std::filesystem::path folder = std::filesystem::path(ZEDRIN_CORPUS_DIR) / "chr";
+    const std::filesystem::path folder = CorpusDir() / "chr";
     if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        TBytes bank(std::istreambuf_iterator<char>(in), {});
+        TBytes bank = ReadFile(entry.path());
         bank.resize(std::min<std::size_t>(bank.size() / 16 * 16, 4080));
         EXPECT_LE(Compressed(bank, true).Bits, Compressed(bank, false).Bits) << entry.path().filename();
     }

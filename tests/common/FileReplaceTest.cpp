@@ -7,7 +7,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <set>
@@ -15,6 +14,8 @@
 #include <thread>
 
 #include "FileReplace.h"
+#include "TempDirTest.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -33,15 +34,6 @@ const bool SignalsAtDefault = [] {
     }
     return true;
 }();
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 mode_t ModeOf(const fs::path& path) {
     struct stat info {};
@@ -71,19 +63,12 @@ int InChild(const std::function<int()>& body, bool unprivileged = false) {
     return status;
 }
 
-class FileReplace : public testing::Test {
+class FileReplace : public TempDirTest {
 protected:
     void SetUp() override {
-        Dir =
-            fs::temp_directory_path() /
-            ("zedrin-replace-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-             "-" + std::to_string(::getpid()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
+        TempDirTest::SetUp();
         fs::permissions(Dir, fs::perms::all);  // an unprivileged child may make files here
     }
-    void TearDown() override { fs::remove_all(Dir); }
-    fs::path Dir;
 };
 
 TEST_F(FileReplace, ReplacesWholeAndKeepsTheModeLeavingNothingBeside) {

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "TempDirTest.h"
+#include "TestFiles.h"
 #include "UsableCpus.h"
 
 namespace {
@@ -31,33 +31,30 @@ TEST(UsableCpus, QuotaTextGivesTheProcessorsItGrantsTimeFor) {
     for (const auto& test : cases) EXPECT_EQ(CpusOfQuota(test.Text), test.Cpus) << '"' << test.Text << '"';
 }
 
-class CgroupTree : public testing::Test {
+class CgroupTree : public TempDirTest {
 protected:
     void SetUp() override {
-        Root = fs::temp_directory_path() / ("zedrin-cgroup-" + std::to_string(::getpid()));
-        fs::remove_all(Root);
-        fs::create_directories(Root / "jobs.slice/job.scope");
+        TempDirTest::SetUp();
+        fs::create_directories(Dir / "jobs.slice/job.scope");
     }
-    void TearDown() override { fs::remove_all(Root); }
-    void Quota(const fs::path& folder, const char* text) { std::ofstream(Root / folder / "cpu.max") << text; }
-    fs::path Root;
+    void Quota(const fs::path& folder, const char* text) { WriteText(Dir / folder / "cpu.max", text); }
 };
 
 TEST_F(CgroupTree, TheLeastQuotaFromTheProcessCgroupUpHolds) {
     const char* membership = "2:cpuset:/\n1:name=systemd:/jobs.slice\n0::/jobs.slice/job.scope\n";
-    EXPECT_EQ(QuotaCpus(Root, membership), std::nullopt) << "no level sets a quota";
+    EXPECT_EQ(QuotaCpus(Dir, membership), std::nullopt) << "no level sets a quota";
     Quota("jobs.slice/job.scope", "max 100000\n");
-    EXPECT_EQ(QuotaCpus(Root, membership), std::nullopt);
+    EXPECT_EQ(QuotaCpus(Dir, membership), std::nullopt);
     Quota("jobs.slice", "300000 100000\n");
-    EXPECT_EQ(QuotaCpus(Root, membership), 3u) << "a parent's quota bounds its children";
+    EXPECT_EQ(QuotaCpus(Dir, membership), 3u) << "a parent's quota bounds its children";
     Quota("jobs.slice/job.scope", "150000 100000\n");
-    EXPECT_EQ(QuotaCpus(Root, membership), 2u);
+    EXPECT_EQ(QuotaCpus(Dir, membership), 2u);
     Quota("", "100000 100000\n");
-    EXPECT_EQ(QuotaCpus(Root, membership), 1u) << "the root's quota too";
+    EXPECT_EQ(QuotaCpus(Dir, membership), 1u) << "the root's quota too";
     // In a cgroup namespace the process's own cgroup is the root, whatever its path says.
-    EXPECT_EQ(QuotaCpus(Root / "jobs.slice", "0::/\n"), 3u);
-    EXPECT_EQ(QuotaCpus(Root / "jobs.slice", "0::/elsewhere/gone\n"), 3u);
-    EXPECT_EQ(QuotaCpus(Root / "jobs.slice", "3:cpu:/jobs.slice\n"), 3u) << "only the unified hierarchy";
+    EXPECT_EQ(QuotaCpus(Dir / "jobs.slice", "0::/\n"), 3u);
+    EXPECT_EQ(QuotaCpus(Dir / "jobs.slice", "0::/elsewhere/gone\n"), 3u);
+    EXPECT_EQ(QuotaCpus(Dir / "jobs.slice", "3:cpu:/jobs.slice\n"), 3u) << "only the unified hierarchy";
 }
 
 TEST(UsableCpus, FollowsTheAffinityMask) {
@@ -73,8 +70,7 @@ TEST(UsableCpus, FollowsTheAffinityMask) {
         ASSERT_EQ(::sched_setaffinity(0, sizeof set, &set), 0);
     };
     // Where this machine's own cgroup sets a quota, it bounds the count as well.
-    std::ifstream file("/proc/self/cgroup");
-    const std::string membership{std::istreambuf_iterator<char>(file), {}};
+    const std::string membership = ReadText("/proc/self/cgroup");
     const unsigned quota = QuotaCpus("/sys/fs/cgroup", membership).value_or(UINT_MAX);
     runOn({allowed.back()});
     EXPECT_EQ(UsableCpus(), 1u);

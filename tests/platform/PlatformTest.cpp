@@ -17,33 +17,11 @@
 #include "ByteArray.h"
 #include "Clipboard.h"
 #include "CodePage1251.h"
+#include "ErrorText.h"
 #include "FileStream.h"
 #include "PlatformError.h"
 #include "Program.h"
-
-namespace {
-
-void Write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray Read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const TPlatformError& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
-
-}  // namespace
+#include "TestFiles.h"
 
 class TPlatformTest : public QObject {
     Q_OBJECT
@@ -53,7 +31,7 @@ class TPlatformTest : public QObject {
 
 private slots:
     void ReadsAndWritesExactlyOrFails() {
-        Write(Dir.filePath("in"), "0123456789");
+        WriteText(PathOf("in"), "0123456789");
         auto input = TFile::OpenRead(PathOf("in"));
         QCOMPARE(input->Size(), 10);
         char buffer[16] = {};
@@ -62,12 +40,12 @@ private slots:
         input->ReadExactly(buffer, 6);
         QCOMPARE(QByteArray(buffer, 6), QByteArray("456789"));
         input->SetPosition(8);
-        QCOMPARE(ErrorOf([&] { input->ReadExactly(buffer, 3); }), std::string(StreamReadErrorText));
+        QCOMPARE(ErrorOf([&] { input->ReadExactly(buffer, 3); }), std::string("Stream read error"));
         input->SetPosition(1000);  // past the end is allowed; reading there is not
-        QCOMPARE(ErrorOf([&] { input->ReadExactly(buffer, 1); }), std::string(StreamReadErrorText));
+        QCOMPARE(ErrorOf([&] { input->ReadExactly(buffer, 1); }), std::string("Stream read error"));
 
         auto full = TFile::Create("/dev/full");
-        QCOMPARE(ErrorOf([&] { full->WriteExactly(buffer, 1); }), std::string(StreamWriteErrorText));
+        QCOMPARE(ErrorOf([&] { full->WriteExactly(buffer, 1); }), std::string("Stream write error"));
     }
 
     void OpenAndCreateErrorsNameTheFullPathAndTheReason() {
@@ -86,7 +64,7 @@ private slots:
     // and cooperating programs (through flock) see the lock, and it all ends when the input closes.
     void AnOpenInputCannotBeCreatedUnderAnyName() {
         const std::string path = PathOf("shared");
-        Write(QString::fromStdString(path), "keep");
+        WriteText(path, "keep");
         QVERIFY(::link(path.c_str(), PathOf("hard").c_str()) == 0);
         QVERIFY(::symlink(path.c_str(), PathOf("soft").c_str()) == 0);
         {
@@ -105,8 +83,8 @@ private slots:
                  "Cannot open the file \"" + path + "\": the file is in use");
         output->WriteExactly("new", 3);
         output->Close();
-        QCOMPARE(Read(QString::fromStdString(path)), QByteArray("new"));
-        QCOMPARE(Read(Dir.filePath("soft")), QByteArray("new"));
+        QCOMPARE(ReadText(path), std::string("new"));
+        QCOMPARE(ReadText(PathOf("soft")), std::string("new"));
     }
 
     // The new content replaces the old only when the output is closed: a write that fails part way
@@ -114,13 +92,13 @@ private slots:
     void AFailedWriteLeavesTheOldContent() {
         QVERIFY(QDir(Dir.path()).mkdir("replace"));
         const QString path = Dir.filePath("replace/old");
-        Write(path, "old content");
+        WriteText(path.toStdString(), "old content");
         ::chmod(path.toLocal8Bit().constData(), 0640);
         {
             auto output = TFile::Create(path.toStdString());
             output->WriteExactly("partial", 7);
         }
-        QCOMPARE(Read(path), QByteArray("old content"));
+        QCOMPARE(ReadText(path.toStdString()), std::string("old content"));
 
         rlimit saved{};
         ::getrlimit(RLIMIT_FSIZE, &saved);
@@ -133,13 +111,13 @@ private slots:
             error = ErrorOf([&] { output->WriteExactly(QByteArray(64, 'x').constData(), 64); });
         }
         ::setrlimit(RLIMIT_FSIZE, &saved);
-        QCOMPARE(error, std::string(StreamWriteErrorText));
-        QCOMPARE(Read(path), QByteArray("old content"));
+        QCOMPARE(error, std::string("Stream write error"));
+        QCOMPARE(ReadText(path.toStdString()), std::string("old content"));
         QCOMPARE(QDir(Dir.filePath("replace")).entryList(QDir::Files | QDir::Hidden), QStringList{"old"});
 
         auto output = TFile::Create(path.toStdString());
         output->Close();  // emptied, and its permissions kept
-        QCOMPARE(Read(path), QByteArray());
+        QCOMPARE(ReadText(path.toStdString()), std::string());
         QCOMPARE(QFile(path).permissions() & QFile::ReadGroup, QFile::ReadGroup);
     }
 
@@ -148,7 +126,7 @@ private slots:
         ResizeBytes(bytes, 1);
         ResizeBytes(bytes, 4);
         QCOMPARE(bytes, (std::vector<std::uint8_t>{7, 0, 0, 0}));
-        QCOMPARE(ErrorOf([&] { ResizeBytes(bytes, -1); }), std::string(RangeCheckErrorText));
+        QCOMPARE(ErrorOf([&] { ResizeBytes(bytes, -1); }), std::string("Range check error"));
         QCOMPARE(bytes.size(), std::size_t{4});
         ResizeBytes(bytes, 0);
         QVERIFY(bytes.empty());
@@ -199,8 +177,8 @@ private slots:
 
         system->setText("kept");
         TClipboard::RefuseOpenForTesting = true;
-        QCOMPARE(ErrorOf([&] { clipboard.Open(); }), std::string(CannotOpenClipboardText));
-        QCOMPARE(ErrorOf([&] { clipboard.Clear(); }), std::string(CannotOpenClipboardText));
+        QCOMPARE(ErrorOf([&] { clipboard.Open(); }), std::string("Cannot open clipboard"));
+        QCOMPARE(ErrorOf([&] { clipboard.Clear(); }), std::string("Cannot open clipboard"));
         TClipboard::RefuseOpenForTesting = false;
         QCOMPARE(system->text(), QStringLiteral("kept"));
     }

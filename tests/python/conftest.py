@@ -1,9 +1,11 @@
-# What the tests of the zedrin module share: the command line they are held to and the corpus.
+# What the tests of the zedrin module share: the command line they are held to, the corpus and the
+# images made of it.
 import os
 import pathlib
 import subprocess
 
 import pytest
+import zedrin
 
 CORPUS = pathlib.Path(os.environ.get("ZEDRIN_CORPUS_DIR", "../shared/corpus"))
 MAX_TILES = 255
@@ -31,6 +33,21 @@ def corpus():
     if not (CORPUS / "chr").is_dir():
         pytest.skip(f"the corpus is not at {CORPUS}")
     return CORPUS
+
+
+@pytest.fixture(scope="session")
+def rom(corpus):
+    """The corpus image that the tests place their streams in."""
+    return (corpus / "rom" / "nrom-template.nes").read_bytes()
+
+
+@pytest.fixture(scope="module")
+def readme_game(corpus, rom):
+    """The image of the README's scan example: a stream of the default cut, then one of the smallest;
+    with the offsets of the two."""
+    tools = zedrin.compress((corpus / "chr" / "little-things-croom-tools.chr").read_bytes())
+    studio = zedrin.compress((corpus / "chr" / "little-things-croom-studio.chr").read_bytes(), smallest=True)
+    return rom + tools + studio, len(rom), len(rom) + len(tools)
 
 
 def bank_pieces(corpus):

@@ -14,11 +14,10 @@ def pieces(corpus):
 
 
 @pytest.fixture(scope="module")
-def image(corpus, tmp_path_factory, cli):
+def image(corpus, rom, tmp_path_factory, cli):
     """An image of the corpus with packed streams placed in it: the default and the smallest
     packing of several banks, chance bytes between them, and a stream cut by the image's end."""
     folder = tmp_path_factory.mktemp("image")
-    rom = (corpus / "rom" / "nrom-template.nes").read_bytes()
     parts = [rom[:0x6000]]
     chance = random.Random(19)
     for name in ["little-things-croom-tools", "little-things-croom-studio", "nes-homebrew-clock"]:

@@ -9,9 +9,8 @@ from conftest import cli_message
 
 
 @pytest.fixture(scope="module")
-def game(corpus):
+def game(corpus, rom):
     """An image with two streams placed in it, and their offsets and banks."""
-    rom = (corpus / "rom" / "nrom-template.nes").read_bytes()
     banks = [(corpus / "chr" / name).read_bytes() for name in ("little-things-croom-tools.chr", "nes-homebrew-clock.chr")]
     streams = [zedrin.compress(tiles) for tiles in banks]
     return rom + streams[0] + streams[1] + bytes(300), [len(rom), len(rom) + len(streams[0])], banks
@@ -118,15 +117,6 @@ def without_text_chunks(png):
             kept += png[at:end]
         at = end
     return bytes(kept)
-
-
-@pytest.fixture(scope="module")
-def readme_game(corpus):
-    """The image of the README's scan example: a stream of the default cut, then one of the smallest."""
-    rom = (corpus / "rom" / "nrom-template.nes").read_bytes()
-    tools = zedrin.compress((corpus / "chr" / "little-things-croom-tools.chr").read_bytes())
-    studio = zedrin.compress((corpus / "chr" / "little-things-croom-studio.chr").read_bytes(), smallest=True)
-    return rom + tools + studio, len(rom), len(rom) + len(tools)
 
 
 def module_words(text):

@@ -27,14 +27,9 @@ def test_the_readme_shows_the_shipped_script_whole():
     assert readme_script().strip("\n") + "\n" in SCRIPT.read_text(encoding="utf-8")
 
 
-def test_the_shipped_round_trip_puts_an_edited_sheet_back(corpus, tmp_path):
-    # The image of the README's scan example: a stream of the default cut, then one of the smallest.
-    rom = (corpus / "rom" / "nrom-template.nes").read_bytes()
-    streams = [zedrin.compress((corpus / "chr" / "little-things-croom-tools.chr").read_bytes()),
-               zedrin.compress((corpus / "chr" / "little-things-croom-studio.chr").read_bytes(), smallest=True)]
-    image = rom + streams[0] + streams[1]
+def test_the_shipped_round_trip_puts_an_edited_sheet_back(readme_game, tmp_path):
+    image, *offsets = readme_game
     (tmp_path / "game.nes").write_bytes(image)
-    offsets = [len(rom), len(rom) + len(streams[0])]
 
     def run(check=True):
         return subprocess.run([sys.executable, SCRIPT, "game.nes", "edited.nes"], cwd=tmp_path,
@@ -51,7 +46,7 @@ def test_the_shipped_round_trip_puts_an_edited_sheet_back(corpus, tmp_path):
     # of its smallest form; most edits make the default cut longer than that.
     sheet = tmp_path / f"{offsets[1]:06X}.png"
     original = zedrin.sheet_from_png(sheet.read_bytes())
-    room = len(streams[1])
+    room = len(image) - offsets[1]
 
     def edited_tiles(at):
         tiles = bytearray(original)

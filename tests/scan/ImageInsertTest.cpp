@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CodecTestSupport.h"
+#include "ErrorText.h"
 #include "ImageInsert.h"
 #include "PngSheet.h"
 #include "SheetFixtures.h"
@@ -46,14 +47,7 @@ TInsertRefusal RefusalOf(const std::function<void()>& call) {
     return TInsertRefusal::Offset;
 }
 
-std::string MessageOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const TInsertError& error) {
-        return error.what();
-    }
-    return "(not refused)";
-}
+std::string MessageOf(const std::function<void()>& call) { return ErrorOf(call); }
 
 TEST(ImageInsert, EachRefusalHasItsKind) {
     const TImage image = ImageWithStream(8);

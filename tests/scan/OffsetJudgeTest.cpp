@@ -68,11 +68,11 @@ TEST(OffsetJudge, JudgesEveryOffsetOfPlacedStreamsAsCheckStream) {
 }
 
 TEST(OffsetJudge, JudgesEveryOffsetOfTheCorpusImagesAsCheckStream) {
-    const std::filesystem::path dir = StreamCorpusDir() / "rom";
+    const std::filesystem::path dir = CorpusDir() / "rom";
     std::error_code error;
     if (!std::filesystem::is_directory(dir, error)) GTEST_SKIP() << "no corpus images in " << dir;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
-        ExpectSameRules(FileBytes(entry.path()), entry.path().filename().string());
+        ExpectSameRules(ReadFile(entry.path()), entry.path().filename().string());
 }
 
 // Ranges that start and end anywhere, short images and those whose every offset is near the end.

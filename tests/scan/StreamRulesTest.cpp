@@ -40,7 +40,7 @@ TEST(StreamRules, CodedStreamsOfGeneratedTilesKeepEveryRule) {
 
 TEST(StreamRules, CodedStreamsOfEveryCorpusBankKeepEveryRule) {
     const std::vector<TBankPiece> pieces = CorpusPieces();
-    if (pieces.empty()) GTEST_SKIP() << "no corpus banks in " << StreamCorpusDir();
+    if (pieces.empty()) GTEST_SKIP() << "no corpus banks in " << CorpusDir();
     for (const TBankPiece& piece : pieces) {
         ExpectKeepsEveryRule(CodedStream(piece.Tiles, false), true, piece.Name);
         ExpectKeepsEveryRule(CodedStream(piece.Tiles, true), false, piece.Name + ", smallest");

@@ -155,7 +155,7 @@ TEST(ScanImage, ListsWhatThePlainReadingListsAndEveryPlacedStream) {
         {"random bytes, gaps of 200 to 2000", PlacedImage(RandomBytes(1 << 17, 71), 200, 2000, 72)},
         {"random bytes, gaps of 0 to 40", PlacedImage(RandomBytes(1 << 14, 73), 0, 40, 74)},
     };
-    const TBytes corpusImage = FileBytes(StreamCorpusDir() / "rom" / "nrom-template.nes");
+    const TBytes corpusImage = ReadFile(CorpusDir() / "rom" / "nrom-template.nes");
     if (!corpusImage.empty())
         images.push_back({"a corpus image, gaps of 200 to 2000", PlacedImage(corpusImage, 200, 2000, 75)});
     std::size_t overlapping = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorText.h"
 #include "PngChunk.h"
 #include "PngFixture.h"
 #include "PngSheet.h"
@@ -125,12 +126,7 @@ TBytes HeaderOnly(std::uint32_t width, std::uint32_t height) {
 }
 
 std::string ReadError(const TBytes& png, const TSheetOptions& options = {}, std::size_t maxTiles = 4096) {
-    try {
-        ReadTileSheet(png, options, maxTiles);
-    } catch (const TSheetError& error) {
-        return error.what();
-    }
-    return "(taken)";
+    return ErrorOf([&] { ReadTileSheet(png, options, maxTiles); });
 }
 
 TEST(PngSheet, KnowsAPngByItsSignatureAlone) {
@@ -775,7 +771,7 @@ TEST(PngSheet, NeverTakesCellsWithoutATileThatAGreySaveTurnedIntoATileColour) {
                     const std::string error = ReadError(Saved(grey, save));
                     // Exact or refused; refused where only the lost record could tell, taken where
                     // nothing was lost.
-                    if (error == "(taken)") {
+                    if (error == NoErrorText) {
                         EXPECT_EQ(ReadTileSheet(Saved(grey, save), {}, 4096), tiles) << name;
                         EXPECT_FALSE(count == 13 && !keepTexts && toTileColor) << name;
                     } else {

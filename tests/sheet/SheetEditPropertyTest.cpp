@@ -15,6 +15,7 @@
 
 #include "PngFixture.h"
 #include "PngSheet.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -267,10 +268,11 @@ TEST(SheetEdits, EveryEditedSheetGivesTheTilesItShowsOrIsRefused) {
         } catch (const TSheetError& error) {
             refusal = error.what();
         }
+        // SHEET_EDIT_DUMP=seed keeps that case's sheet in the current folder, to open it by hand.
         if (std::getenv("SHEET_EDIT_DUMP") && std::to_string(seed) == std::getenv("SHEET_EDIT_DUMP")) {
-            FILE* out = std::fopen("/tmp/sheet-case.png", "wb");
-            std::fwrite(c.Png.data(), 1, c.Png.size(), out);
-            std::fclose(out);
+            const std::string dump = "sheet-case-" + std::to_string(seed) + ".png";
+            WriteFile(dump, c.Png);
+            std::printf("case %u: %s\n", seed, dump.c_str());
         }
         if (read) {
             ++outcomes["taken"];

@@ -6,10 +6,11 @@
 
 #include "TCODEC.h"
 
-// The row state that a test's codec operations share, as those of one run of the program do.
-inline TRowState TestRows = TRowState::NoColorRow();
+// The row state that a test's codec operations share, as those of one run of the program do. Each
+// test starts from the row a fresh run starts with (the support resets it before every test).
+extern TRowState TestRows;
 
-// The row state as it is when the program starts.
+// The row state as it is when the program starts, for a test that means a fresh run part way.
 inline void ResetPrevRow() { TestRows = TRowState::NoColorRow(); }
 
 struct TDecoded {

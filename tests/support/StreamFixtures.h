@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -13,7 +11,9 @@
 #include <vector>
 
 #include "Codec.h"
+#include "Corpus.h"
 #include "PackedFormat.h"
+#include "TestFiles.h"
 #include "TileGenerators.h"
 
 struct TCodedStream {
@@ -34,13 +34,6 @@ inline TBytes RandomBytes(std::size_t size, std::uint32_t seed) {
     return bytes;
 }
 
-inline TBytes FileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return TBytes(std::istreambuf_iterator<char>(in), {});
-}
-
-inline std::filesystem::path StreamCorpusDir() { return ZEDRIN_CORPUS_DIR; }
-
 // The corpus banks cut into pieces of at most 255 tiles, named by bank and first tile; empty
 // when the corpus is not at hand.
 struct TBankPiece {
@@ -49,7 +42,7 @@ struct TBankPiece {
 };
 inline std::vector<TBankPiece> CorpusPieces() {
     std::vector<TBankPiece> pieces;
-    const std::filesystem::path dir = StreamCorpusDir() / "chr";
+    const std::filesystem::path dir = CorpusDir() / "chr";
     std::error_code error;
     if (!std::filesystem::is_directory(dir, error)) return pieces;
     std::vector<std::filesystem::path> banks;
@@ -57,7 +50,7 @@ inline std::vector<TBankPiece> CorpusPieces() {
     std::sort(banks.begin(), banks.end());
     constexpr std::size_t PieceBytes = PackedFormat::TileBytes * PackedFormat::MaxTiles;
     for (const std::filesystem::path& bank : banks) {
-        const TBytes bytes = FileBytes(bank);
+        const TBytes bytes = ReadFile(bank);
         const std::size_t whole = bytes.size() / 16 * 16;
         for (std::size_t at = 0; at < whole; at += PieceBytes) {
             const std::size_t end = std::min(whole, at + PieceBytes);

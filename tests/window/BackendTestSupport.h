@@ -9,16 +9,15 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "Clipboard.h"
+#include "Corpus.h"
 #include "ErrorText.h"
 #include "FileDialogs.h"
 #include "FileStream.h"
@@ -27,6 +26,8 @@
 #include "PlatformError.h"
 #include "Program.h"
 #include "StartUp.h"
+#include "TempDirTest.h"
+#include "TestFiles.h"
 #include "WindowFixtures.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +35,18 @@ namespace fs = std::filesystem;
 // The label's caption as the system draws it in the label's font, measured by the system apart
 // from the label itself: one definition a backend.
 int CaptionWidthAsDrawn(const TLabel& label);
+
+// The system's reasons for the failures that the commands' tests bring about, in the system's own
+// words: one definition a system (SystemReasonsPosix.cpp, tests/wine/SystemReasonsWin32.cpp).
+struct TSystemReasons {
+    const char* NoSuchFile;    // an input that is not there
+    const char* NoSuchFolder;  // an output in a folder that is not there
+    const char* InUse;         // an output that is the open input, under its own name or another link
+};
+extern const TSystemReasons SystemReasons;
+
+// A path as the system's messages give it, with the system's own separators.
+inline std::string ShownPath(const std::string& path) { return fs::path(path).make_preferred().string(); }
 
 inline void PrintTo(const TBounds& bounds, std::ostream* out) {
     *out << bounds.Left << ", " << bounds.Top << ", " << bounds.Width << " x " << bounds.Height;
@@ -137,18 +150,6 @@ private:
     std::vector<std::string> Unexpected;
 };
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(fs::path(path), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) ADD_FAILURE() << "cannot write the fixture " << path;
-}
-
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(fs::path(path), std::ios::binary);
-    if (!in) return "<missing>";
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Puts a text on the clipboard as another program would, so that a test sees whether a command
 // replaced it.
 inline void PutOnClipboard(const std::string& text) {
@@ -157,16 +158,12 @@ inline void PutOnClipboard(const std::string& text) {
 }
 
 // A fresh window in a fresh run of the program for each test, with a folder of its own.
-class TWindowTest : public testing::Test {
+class TWindowTest : public TempDirTest {
 protected:
     static constexpr const char* Sentinel = "left by another program";
 
     void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        Dir = fs::temp_directory_path() / ("zedrin-window-" + std::string(info->test_suite_name()) + "-" +
-                                           info->name() + "-" + std::to_string(std::random_device()()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
+        TempDirTest::SetUp();
         NewAnswers();
         Main::RowState = TRowState::NoColorRow();
         PutOnClipboard(Sentinel);
@@ -178,8 +175,7 @@ protected:
         Answers.reset();
         TClipboard::RefuseOpenForTesting = false;
         TFile::SizeTakenForTesting = nullptr;
-        std::error_code ignored;
-        fs::remove_all(Dir, ignored);
+        TempDirTest::TearDown();
     }
 
     // The answers of the next command; the last one's hooks go first.
@@ -205,6 +201,5 @@ protected:
         return names;
     }
 
-    fs::path Dir;
     std::unique_ptr<TAnswers> Answers;
 };

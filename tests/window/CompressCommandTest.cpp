@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "BackendTestSupport.h"
-#include "Report.h"
 
 namespace {
 
@@ -33,11 +32,12 @@ protected:
         EXPECT_FALSE(IsHeldOpen(Tiles));
     }
 
+    // The default error report: the full stop it adds after the system's reason.
     void ExpectErrorReport(const std::string& error) {
         ASSERT_EQ(Answers->Boxes.size(), 1u);
         EXPECT_EQ(Answers->Boxes[0].Caption, ProgramTitle);
         EXPECT_EQ(Answers->Boxes[0].Icon, TMessageKind::Error);
-        EXPECT_EQ(Answers->Boxes[0].Text, ErrorReportText(error));
+        EXPECT_EQ(Answers->Boxes[0].Text, error + ".");
     }
 
     // Decompresses the file at offset 0 into output, with the report box answered.
@@ -63,13 +63,13 @@ TEST_F(TCompressTest, SavesThePackedStreamOfTheWholeTiles) {
     for (const auto& [input, expected] : cases) {
         SCOPED_TRACE(input.size());
         NewAnswers();
-        WriteBytes(Tiles, input);
+        WriteText(Tiles, input);
         Form1->eAddress->SetText("1A2B -");
         InputHeldAtSave = true;
         CompressTo(Packed);
         EXPECT_TRUE(Answers->Boxes.empty());
         EXPECT_FALSE(InputHeldAtSave);
-        EXPECT_EQ(ReadBytes(Packed), expected);
+        EXPECT_EQ(ReadText(Packed), expected);
     }
 }
 
@@ -78,7 +78,7 @@ TEST_F(TCompressTest, RefusesFilesOfMoreThan255Tiles) {
     for (const int size : {4080, 4095, 4096, 4097}) {
         SCOPED_TRACE(size);
         NewAnswers();
-        WriteBytes(Tiles, std::string(static_cast<std::size_t>(size), '\0'));
+        WriteText(Tiles, std::string(static_cast<std::size_t>(size), '\0'));
         const bool refused = size >= 4096;
         if (refused)
             Answers->Open(Tiles).PressOk();
@@ -97,13 +97,13 @@ TEST_F(TCompressTest, RefusesFilesOfMoreThan255Tiles) {
 
 // The input is closed before the save dialog opens, so it can take the stream itself.
 TEST_F(TCompressTest, TheInputChosenAsOutputIsReplacedByTheStream) {
-    WriteBytes(Tiles, std::string(16, '\0'));
+    WriteText(Tiles, std::string(16, '\0'));
     CompressTo(Tiles);
-    EXPECT_EQ(ReadBytes(Tiles), OneZeroTile);
+    EXPECT_EQ(ReadText(Tiles), OneZeroTile);
 }
 
 TEST_F(TCompressTest, CancellingEitherDialogWritesNothing) {
-    WriteBytes(Tiles, std::string(16, '\0'));
+    WriteText(Tiles, std::string(16, '\0'));
     Answers->Cancel(TAnswers::TKind::Open);
     Run();
     NewAnswers().Open(Tiles).Cancel(TAnswers::TKind::Save);
@@ -116,13 +116,14 @@ TEST_F(TCompressTest, FailuresShowTheDefaultErrorReport) {
     const std::string missing = PathOf("none.chr");
     Answers->Open(missing).PressOk();
     Run();
-    ExpectErrorReport(ErrorOf([&] { TFile::OpenRead(missing); }));
+    ExpectErrorReport("Cannot open the file \"" + ShownPath(missing) + "\": " + SystemReasons.NoSuchFile);
 
-    WriteBytes(Tiles, std::string(16, '\0'));
+    WriteText(Tiles, std::string(16, '\0'));
     const std::string folderless = PathOf("no such folder/packed.bin");
     NewAnswers();
     CompressTo(folderless, true);
-    ExpectErrorReport(ErrorOf([&] { TFile::Create(folderless); }));
+    ExpectErrorReport("Cannot create the file \"" + ShownPath(folderless) +
+                      "\": " + SystemReasons.NoSuchFolder);
     EXPECT_EQ(FileNames(), std::vector<std::string>{"tiles.chr"});
 }
 
@@ -133,30 +134,31 @@ TEST_F(TCompressTest, ADecompressStartsFromTheRowTheLastCommandLeft) {
     std::string tile(16, '\0');
     tile[7] = '\x5A';   // row 7, low plane
     tile[15] = '\x3C';  // row 7, high plane
-    WriteBytes(Tiles, tile);
+    WriteText(Tiles, tile);
     CompressTo(Packed);
-    WriteBytes(PathOf("repeats.pk"), "\x01\xFF\x80");  // one tile that keeps the tables, eight repeated rows
+    WriteText(PathOf("repeats.pk"), "\x01\xFF\x80");  // one tile that keeps the tables, eight repeated rows
     const std::string expected = std::string(8, '\x5A') + std::string(8, '\x3C');
     for (const char* output : {"first.chr", "second.chr"}) {
         SCOPED_TRACE(output);
         DecompressAtZero(PathOf("repeats.pk"), PathOf(output));
-        EXPECT_EQ(ReadBytes(PathOf(output)), expected);
+        EXPECT_EQ(ReadText(PathOf(output)), expected);
     }
 }
 
 // Both commands in one run: a real bank compressed, then its stream decompressed at offset 0.
 TEST_F(TCompressTest, RoundTripsARealBankThroughBothCommands) {
-    const std::string bank = ZEDRIN_CORPUS_DIR "/chr/nes-homebrew-brainfuck.chr";
+    const std::string bank = (CorpusDir() / "chr" / "nes-homebrew-brainfuck.chr").string();
     if (!fs::exists(bank)) GTEST_SKIP() << "the shared corpus is not here: " << bank;
-    const std::string original = ReadBytes(bank);
-    WriteBytes(Tiles, original);
+    const std::string original = ReadText(bank);
+    WriteText(Tiles, original);
     CompressTo(Packed);
-    const std::string stream = ReadBytes(Packed);
+    const std::string stream = ReadText(Packed);
     ASSERT_GT(stream.size(), 1u);
 
     DecompressAtZero(Packed, PathOf("back.chr"));
-    EXPECT_EQ(ReadBytes(PathOf("back.chr")), original);
-    const auto consumed = static_cast<std::uint32_t>(stream.size() + stream.size() % 2);
+    EXPECT_EQ(ReadText(PathOf("back.chr")), original);
+    // 801 bytes of stream, read two at a time.
     ASSERT_EQ(Answers->Boxes.size(), 1u);
-    EXPECT_EQ(Answers->Boxes[0].Text, DecompressReport(0, consumed));
+    EXPECT_EQ(Answers->Boxes[0].Text,
+              "Размер архива - 802 байт\r\nАрхив находятся в интервале - $000000 - $000321");
 }

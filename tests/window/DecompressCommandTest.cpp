@@ -2,7 +2,6 @@
 // dialogs and boxes answered in place of the user: the report, the saved tiles, the clipboard, and
 // the ways the command can fail on every system.
 #include "BackendTestSupport.h"
-#include "Report.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ protected:
         std::string image(8000, '\x5A');
         const std::string stream = FiveHundredByteStream();
         image.replace(6699, stream.size(), stream);
-        WriteBytes(Image, image);
+        WriteText(Image, image);
     }
 
     // Runs the command with the offset text given and the dialogs answered as Answers was told.
@@ -47,9 +46,10 @@ protected:
         EXPECT_EQ(FileNames(), std::vector<std::string>{"image.nes"});  // the input alone
     }
 
-    // The default error report of a platform error, worded as the platform words it.
+    // The default error report of a file that cannot be opened or created: the full stop the
+    // report adds after the system's reason.
     void ExpectErrorReport(const std::string& error) {
-        ExpectEndedWith(ProgramTitle, ErrorReportText(error), TMessageKind::Error);
+        ExpectEndedWith(ProgramTitle, error + ".", TMessageKind::Error);
     }
 
     std::string Image;
@@ -57,17 +57,18 @@ protected:
 
 TEST_F(TDecompressTest, StartsAtTheFirstByteWithTheOffsetTextDollarZero) {
     EXPECT_EQ(Form1->eAddress->Text(), "$0");
-    WriteBytes(Image, std::string(1, '\0'));  // tile count 0: a stream of two fetched bytes
+    WriteText(Image, std::string(1, '\0'));  // tile count 0: a stream of two fetched bytes
     Answers->Open(Image).Save(PathOf("tiles.chr")).PressOk();
     Decompress(Form1->eAddress->Text());
     ASSERT_EQ(Answers->Boxes.size(), 1u);
-    EXPECT_EQ(Answers->Boxes[0].Text, DecompressReport(0, 2));
-    EXPECT_EQ(ReadBytes(PathOf("tiles.chr")), "");
+    EXPECT_EQ(Answers->Boxes[0].Text,
+              "Размер архива - 2 байт\r\nАрхив находятся в интервале - $000000 - $000001");
+    EXPECT_EQ(ReadText(PathOf("tiles.chr")), "");
 }
 
 // The example of the report: offset $1A2B and a stream of 500 bytes.
 TEST_F(TDecompressTest, ReportsCopiesAndSavesTheStreamAtTheOffset) {
-    WriteBytes(PathOf("tiles.chr"), "an older file the user chose to replace");
+    WriteText(PathOf("tiles.chr"), "an older file the user chose to replace");
     Answers->Open(Image).Save(PathOf("tiles.chr")).PressOk();
     Decompress("$1A2B");
 
@@ -80,7 +81,7 @@ TEST_F(TDecompressTest, ReportsCopiesAndSavesTheStreamAtTheOffset) {
     // The input stays open, shared for reading only, until the report box is closed.
     EXPECT_TRUE(box.InputHeld);
     EXPECT_FALSE(IsHeldOpen(Image));
-    EXPECT_EQ(ReadBytes(PathOf("tiles.chr")), ZeroTiles);
+    EXPECT_EQ(ReadText(PathOf("tiles.chr")), ZeroTiles);
 
     // Each dialog proposes the name last chosen in it; cancelling the save still reports.
     std::string proposedOpen;
@@ -92,7 +93,7 @@ TEST_F(TDecompressTest, ReportsCopiesAndSavesTheStreamAtTheOffset) {
     EXPECT_EQ(proposedSave, PathOf("tiles.chr"));
     EXPECT_EQ(Answers->Boxes.size(), 1u);
     EXPECT_EQ(TClipboard::UnicodeText(), ExampleReport);
-    EXPECT_EQ(ReadBytes(PathOf("tiles.chr")), ZeroTiles);
+    EXPECT_EQ(ReadText(PathOf("tiles.chr")), ZeroTiles);
 }
 
 TEST_F(TDecompressTest, OffsetTextsOfOneValueGiveOneReport) {
@@ -102,7 +103,7 @@ TEST_F(TDecompressTest, OffsetTextsOfOneValueGiveOneReport) {
         NewAnswers().Open(Image).Cancel(TAnswers::TKind::Save).PressOk();
         Decompress(text);
         ASSERT_EQ(Answers->Boxes.size(), 1u);
-        EXPECT_EQ(Answers->Boxes[0].Text, DecompressReport(6699, 500));
+        EXPECT_EQ(Answers->Boxes[0].Text, ExampleReport);
     }
 }
 
@@ -123,7 +124,7 @@ TEST_F(TDecompressTest, ReportsAnOffsetBeyondSixHexDigits) {
     ASSERT_EQ(Answers->Boxes.size(), 1u);
     EXPECT_EQ(Answers->Boxes[0].Text,
               "Размер архива - 2 байт\r\nАрхив находятся в интервале - $1000000 - $1000001");
-    EXPECT_EQ(ReadBytes(PathOf("tiles.chr")), "");
+    EXPECT_EQ(ReadText(PathOf("tiles.chr")), "");
 }
 
 TEST_F(TDecompressTest, CancellingTheOpenDialogChangesNothing) {
@@ -156,37 +157,31 @@ TEST_F(TDecompressTest, OffsetsOutsideTheFileAreARangeError) {
 // Missing at open time: typed in, or deleted between the dialog and the open.
 TEST_F(TDecompressTest, AFileThatCannotBeOpenedNamesItsPath) {
     const std::string missing = PathOf("none.nes");
-    const std::string error = ErrorOf([&] { TFile::OpenRead(missing); });
-    EXPECT_NE(error.find("\"" + missing + "\""), std::string::npos) << error;
     Answers->Open(missing).PressOk();
     Decompress("$0");
-    ExpectErrorReport(error);
+    ExpectErrorReport("Cannot open the file \"" + ShownPath(missing) + "\": " + SystemReasons.NoSuchFile);
 
     NewAnswers().Open(Image, nullptr, [this] { fs::remove(Image); }).PressOk();
     Decompress("$0");
     ASSERT_EQ(Answers->Boxes.size(), 1u);
-    EXPECT_EQ(Answers->Boxes[0].Text, ErrorReportText(ErrorOf([&] { TFile::OpenRead(Image); })));
+    EXPECT_EQ(Answers->Boxes[0].Text,
+              "Cannot open the file \"" + ShownPath(Image) + "\": " + SystemReasons.NoSuchFile + ".");
 }
 
 TEST_F(TDecompressTest, AnOutputThatCannotBeCreatedEndsWithoutAReport) {
     const std::string output = PathOf("no such folder/tiles.chr");
     Answers->Open(Image).Save(output).PressOk();
     Decompress("$1A2B");
-    ExpectErrorReport(ErrorOf([&] { TFile::Create(output); }));
+    ExpectErrorReport("Cannot create the file \"" + ShownPath(output) + "\": " + SystemReasons.NoSuchFolder);
 }
 
 // The input is still open, shared for reading only, when the output is created.
 TEST_F(TDecompressTest, TheInputCannotBeItsOwnOutput) {
-    const std::string before = ReadBytes(Image);
-    const std::string inUse = ErrorOf([&] {
-        const auto input = TFile::OpenRead(Image);
-        TFile::Create(Image);
-    });
-    EXPECT_NE(inUse, NoErrorText);
+    const std::string before = ReadText(Image);
     Answers->Open(Image).Save(Image).PressOk();
     Decompress("$1A2B");
-    ExpectErrorReport(inUse);
-    EXPECT_EQ(ReadBytes(Image), before);
+    ExpectErrorReport("Cannot create the file \"" + ShownPath(Image) + "\": " + SystemReasons.InUse);
+    EXPECT_EQ(ReadText(Image), before);
 
     // Nor under another name for the same file.
     const std::string hardLink = PathOf("hard.nes");
@@ -194,11 +189,9 @@ TEST_F(TDecompressTest, TheInputCannotBeItsOwnOutput) {
     NewAnswers().Open(Image).Save(hardLink).PressOk();
     Decompress("$1A2B");
     ASSERT_EQ(Answers->Boxes.size(), 1u);
-    EXPECT_EQ(Answers->Boxes[0].Text, ErrorReportText(ErrorOf([&] {
-                  const auto input = TFile::OpenRead(Image);
-                  TFile::Create(hardLink);
-              })));
-    EXPECT_EQ(ReadBytes(Image), before);
+    EXPECT_EQ(Answers->Boxes[0].Text,
+              "Cannot create the file \"" + ShownPath(hardLink) + "\": " + SystemReasons.InUse + ".");
+    EXPECT_EQ(ReadText(Image), before);
 }
 
 // The tiles are saved already; no report box follows, and the clipboard keeps what it held.
@@ -211,5 +204,5 @@ TEST_F(TDecompressTest, AClipboardThatCannotBeOpenedEndsAfterTheSave) {
     EXPECT_EQ(Answers->Boxes[0].Text, "Cannot open clipboard.");
     EXPECT_FALSE(Answers->Boxes[0].InputHeld);
     EXPECT_EQ(TClipboard::UnicodeText(), Sentinel);
-    EXPECT_EQ(ReadBytes(PathOf("tiles.chr")), ZeroTiles);
+    EXPECT_EQ(ReadText(PathOf("tiles.chr")), ZeroTiles);
 }

@@ -10,7 +10,7 @@ protected:
     void SetUp() override {
         TWindowTest::SetUp();
         Input = PathOf("input.bin");
-        WriteBytes(Input, FiveHundredByteStream());
+        WriteText(Input, FiveHundredByteStream());
     }
 
     // Runs the command; it ended in the default error report with this text.
@@ -48,7 +48,7 @@ TEST_F(TPosixFilesTest, AnOutputLinkIsWrittenThrough) {
     Answers->Open(Input).Save(link).PressOk();
     Click(Form1->Button4);
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(ReadBytes(target), std::string(160 * 16, '\0'));
+    EXPECT_EQ(ReadText(target), std::string(160 * 16, '\0'));
     EXPECT_EQ(FileNames(),
               (std::vector<std::string>{"input.bin", "made-through-link.chr", "tiles-link.chr"}));
 }
@@ -57,7 +57,7 @@ TEST_F(TPosixFilesTest, ADiskFullWhileWritingIsAStreamWriteError) {
     Answers->Open(Input).Save("/dev/full").PressOk();
     ExpectErrorReport(Form1->Button4, "Stream write error.");
 
-    WriteBytes(Input, std::string(16, '\0'));
+    WriteText(Input, std::string(16, '\0'));
     NewAnswers().Open(Input).Save("/dev/full").PressOk();
     ExpectErrorReport(Form1->Button3, "Stream write error.");
 }
@@ -69,7 +69,7 @@ TEST_F(TPosixFilesTest, AShortReadIsAStreamReadError) {
     Form1->eAddress->SetText("$10");
     ExpectErrorReport(Form1->Button4, "Stream read error.");
 
-    WriteBytes(Input, std::string(160, '\x3C'));
+    WriteText(Input, std::string(160, '\x3C'));
     TFile::SizeTakenForTesting = [](const std::string& path) { fs::resize_file(path, 50); };
     NewAnswers().Open(Input).PressOk();
     ExpectErrorReport(Form1->Button3, "Stream read error.");

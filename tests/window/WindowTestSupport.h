@@ -3,23 +3,19 @@
 
 #include <QByteArray>
 #include <QClipboard>
-#include <QFile>
 #include <QGuiApplication>
 #include <QString>
 
+#include "TestFiles.h"
 #include "WindowFixtures.h"
 
+// The support's whole files, in the Qt types that these tests hold names and bytes in.
 inline void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write the fixture %s", qPrintable(path));
-    file.write(bytes);
+    WriteText(path.toStdString(),
+              std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
-
 inline QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
-    return file.readAll();
+    return QByteArray::fromStdString(ReadText(path.toStdString()));
 }
 
 inline QString ClipboardText() { return QGuiApplication::clipboard()->text(); }

@@ -110,7 +110,7 @@ TEST(TClipboardWin32Test, AClipboardHeldByAnotherProgramCannotBeOpened) {
     holder.join();
     CloseHandle(opened);
     CloseHandle(done);
-    EXPECT_EQ(error, CannotOpenClipboardText);
+    EXPECT_EQ(error, "Cannot open clipboard");
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <iterator>
@@ -19,6 +18,8 @@
 #include "FileReplace.h"
 #include "FileStream.h"
 #include "PlatformError.h"
+#include "TempDirTest.h"
+#include "TestFiles.h"
 #include "Win32Text.h"
 
 namespace fs = std::filesystem;
@@ -29,45 +30,28 @@ constexpr const char* HoldReplacementFlag = "--hold-replacement";
 
 std::string Utf8(const fs::path& path) { return Utf8FromWide(path.wstring()); }
 
-std::string ContentOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteContent(const fs::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-class TWin32FilesTest : public ::testing::Test {
+class TWin32FilesTest : public TempDirTest {
 protected:
-    void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        Folder = fs::temp_directory_path() / (std::string("zedrin-") + test->name());
-        fs::remove_all(Folder);
-        fs::create_directories(Folder);
-    }
     void TearDown() override {
         std::error_code ignored;
-        fs::permissions(Folder / "old.bin", fs::perms::owner_write, fs::perm_options::add, ignored);
-        fs::remove_all(Folder, ignored);
+        fs::permissions(Dir / "old.bin", fs::perms::owner_write, fs::perm_options::add, ignored);
+        TempDirTest::TearDown();
     }
 
     // What the folder holds, name and content, so that a file left behind or touched shows.
     std::vector<std::pair<std::string, std::string>> Listing() const {
         std::vector<std::pair<std::string, std::string>> files;
-        for (const auto& entry : fs::directory_iterator(Folder))
-            files.emplace_back(Utf8(entry.path().filename()), ContentOf(entry.path()));
+        for (const auto& entry : fs::directory_iterator(Dir))
+            files.emplace_back(Utf8(entry.path().filename()), ReadText(entry.path()));
         std::sort(files.begin(), files.end());
         return files;
     }
-
-    fs::path Folder;
 };
 
 TEST_F(TWin32FilesTest, AnInputIsSharedForReadingOnlyAndCannotBeCreatedAnew) {
-    const fs::path input = Folder / "image.bin";
-    WriteContent(input, "old");
-    const fs::path link = Folder / "link.bin";
+    const fs::path input = Dir / "image.bin";
+    WriteText(input, "old");
+    const fs::path link = Dir / "link.bin";
     ASSERT_TRUE(CreateHardLinkW(link.c_str(), input.c_str(), nullptr));
     const auto before = Listing();
     {
@@ -84,9 +68,8 @@ TEST_F(TWin32FilesTest, AnInputIsSharedForReadingOnlyAndCannotBeCreatedAnew) {
 
         // Under its own name and under another link to the same file alike.
         for (const fs::path& name : {input, link}) {
-            EXPECT_EQ(
-                ErrorOf([&] { TFile::Create(Utf8(name)); }),
-                "Cannot create the file \"" + Utf8(name) + "\": " + Win32Reason(ERROR_SHARING_VIOLATION));
+            EXPECT_EQ(ErrorOf([&] { TFile::Create(Utf8(name)); }),
+                      "Cannot create the file \"" + Utf8(name) + "\": Sharing violation");
         }
     }
     EXPECT_EQ(Listing(), before);
@@ -94,14 +77,14 @@ TEST_F(TWin32FilesTest, AnInputIsSharedForReadingOnlyAndCannotBeCreatedAnew) {
     auto output = TFile::Create(Utf8(input));
     output->WriteExactly("new", 3);
     output->Close();
-    EXPECT_EQ(ContentOf(input), "new");
+    EXPECT_EQ(ReadText(input), "new");
 }
 
 TEST_F(TWin32FilesTest, ErrorsNameTheFullPathAndTheSystemsReason) {
-    WriteContent(Folder / "old.bin", "old");
-    fs::permissions(Folder / "old.bin", fs::perms::owner_write, fs::perm_options::remove);
-    ASSERT_TRUE(SetCurrentDirectoryW(Folder.c_str()));
-    const std::string folder = Utf8(Folder);
+    WriteText(Dir / "old.bin", "old");
+    fs::permissions(Dir / "old.bin", fs::perms::owner_write, fs::perm_options::remove);
+    ASSERT_TRUE(SetCurrentDirectoryW(Dir.c_str()));
+    const std::string folder = Utf8(Dir);
     struct TCase {
         const char* What;
         std::function<void()> Action;
@@ -109,25 +92,25 @@ TEST_F(TWin32FilesTest, ErrorsNameTheFullPathAndTheSystemsReason) {
     };
     const TCase cases[] = {
         {"a missing input", [] { TFile::OpenRead("missing.bin"); },
-         "Cannot open the file \"" + folder + "\\missing.bin\": " + Win32Reason(ERROR_FILE_NOT_FOUND)},
+         "Cannot open the file \"" + folder + "\\missing.bin\": File not found"},
         {"an input in a missing folder", [] { TFile::OpenRead("nowhere\\image.bin"); },
-         "Cannot open the file \"" + folder + "\\nowhere\\image.bin\": " + Win32Reason(ERROR_PATH_NOT_FOUND)},
+         "Cannot open the file \"" + folder + "\\nowhere\\image.bin\": Path not found"},
         {"an output in a missing folder", [] { TFile::Create("nowhere\\out.bin"); },
-         "Cannot create the file \"" + folder + "\\nowhere\\out.bin\": " + Win32Reason(ERROR_PATH_NOT_FOUND)},
+         "Cannot create the file \"" + folder + "\\nowhere\\out.bin\": Path not found"},
         {"a read-only output", [] { TFile::Create("old.bin"); },
-         "Cannot create the file \"" + folder + "\\old.bin\": " + Win32Reason(ERROR_ACCESS_DENIED)},
+         "Cannot create the file \"" + folder + "\\old.bin\": Access denied"},
     };
     for (const TCase& test : cases) EXPECT_EQ(ErrorOf(test.Action), test.Expected) << test.What;
     ASSERT_TRUE(SetCurrentDirectoryW(fs::temp_directory_path().c_str()));
-    EXPECT_EQ(ContentOf(Folder / "old.bin"), "old");
+    EXPECT_EQ(ReadText(Dir / "old.bin"), "old");
 }
 
 TEST_F(TWin32FilesTest, AReplacementLeavesNoTemporaryFileAndTouchesNoOtherFile) {
-    const fs::path out = Folder / "out.bin";
-    WriteContent(out, "old");
+    const fs::path out = Dir / "out.bin";
+    WriteText(out, "old");
     // Names like those a temporary file might take, the one of earlier versions among them.
-    WriteContent(Folder / "out.bin.zedrin-new", "user's");
-    WriteContent(Folder / ".out.bin.abcdefgh.zedrin", "user's too");
+    WriteText(Dir / "out.bin.zedrin-new", "user's");
+    WriteText(Dir / ".out.bin.abcdefgh.zedrin", "user's too");
     auto expected = Listing();
 
     {
@@ -139,7 +122,7 @@ TEST_F(TWin32FilesTest, AReplacementLeavesNoTemporaryFileAndTouchesNoOtherFile) 
         for (const auto& [name, content] : during) {
             if (std::find(expected.begin(), expected.end(), std::pair(name, content)) != expected.end())
                 continue;
-            const HANDLE other = CreateFileW((Folder / WideFromUtf8(name)).c_str(), GENERIC_READ,
+            const HANDLE other = CreateFileW((Dir / WideFromUtf8(name)).c_str(), GENERIC_READ,
                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
             EXPECT_EQ(other, INVALID_HANDLE_VALUE) << name << " can be opened while it is written";
@@ -155,8 +138,8 @@ TEST_F(TWin32FilesTest, AReplacementLeavesNoTemporaryFileAndTouchesNoOtherFile) 
         if (name == "out.bin") content = "new content";
     EXPECT_EQ(Listing(), expected);
 
-    ReplaceFileContent(Utf8(Folder / "fresh.bin"), "fresh", 5);
-    EXPECT_EQ(ContentOf(Folder / "fresh.bin"), "fresh");
+    ReplaceFileContent(Utf8(Dir / "fresh.bin"), "fresh", 5);
+    EXPECT_EQ(ReadText(Dir / "fresh.bin"), "fresh");
     EXPECT_EQ(Listing().size(), expected.size() + 1);
 }
 
@@ -224,7 +207,7 @@ BOOL WINAPI LoggedMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
 // replacement must not leave the user's file empty or torn. A file new to the folder and one that
 // is replaced alike.
 TEST_F(TWin32FilesTest, TheNewFileIsFlushedToDiskBeforeItTakesTheName) {
-    WriteContent(Folder / "old.bin", "old");
+    WriteText(Dir / "old.bin", "old");
     SystemFlushFileBuffers = HookImport("FlushFileBuffers", &LoggedFlushFileBuffers);
     SystemReplaceFileW = HookImport("ReplaceFileW", &LoggedReplaceFileW);
     SystemMoveFileExW = HookImport("MoveFileExW", &LoggedMoveFileExW);
@@ -232,8 +215,8 @@ TEST_F(TWin32FilesTest, TheNewFileIsFlushedToDiskBeforeItTakesTheName) {
     for (const char* name : {"old.bin", "new.bin"}) {
         SCOPED_TRACE(name);
         FileCalls.clear();
-        ReplaceFileContent(Utf8(Folder / name), "new", 3);
-        EXPECT_EQ(ContentOf(Folder / name), "new");
+        ReplaceFileContent(Utf8(Dir / name), "new", 3);
+        EXPECT_EQ(ReadText(Dir / name), "new");
         ASSERT_GE(FileCalls.size(), 2u);
         const std::string& flush = FileCalls.front();
         ASSERT_EQ(flush.rfind("flush .", 0), 0u) << flush;
@@ -260,7 +243,7 @@ TEST_F(TWin32FilesTest, TheNewFileIsFlushedToDiskBeforeItTakesTheName) {
 TEST_F(TWin32FilesTest, AReplacedFileKeepsItsAttributes) {
     if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr)
         GTEST_SKIP() << "wine's ReplaceFileW keeps no attribute of the replaced file";
-    const fs::path path = Folder / "hidden.bin";
+    const fs::path path = Dir / "hidden.bin";
     const std::function<void()> ways[] = {
         [&] {
             auto output = TFile::Create(Utf8(path));
@@ -270,10 +253,10 @@ TEST_F(TWin32FilesTest, AReplacedFileKeepsItsAttributes) {
         [&] { ReplaceFileContent(Utf8(path), "new", 3); },
     };
     for (const auto& replace : ways) {
-        WriteContent(path, "old");
+        WriteText(path, "old");
         ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
         replace();
-        EXPECT_EQ(ContentOf(path), "new");
+        EXPECT_EQ(ReadText(path), "new");
         const DWORD attributes = GetFileAttributesW(path.c_str());
         ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
         EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u) << "the attribute was lost";
@@ -284,8 +267,8 @@ TEST_F(TWin32FilesTest, AReplacedFileKeepsItsAttributes) {
 // A program ended from outside while it writes (Ctrl+C, the task manager) leaves no temporary file:
 // the system removes it with the handle.
 TEST_F(TWin32FilesTest, AWriterEndedFromOutsideLeavesNoTemporaryFile) {
-    const fs::path out = Folder / "out.bin";
-    WriteContent(out, "old");
+    const fs::path out = Dir / "out.bin";
+    WriteText(out, "old");
     wchar_t self[MAX_PATH];
     ASSERT_NE(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
     std::wstring commandLine = L"\"" + std::wstring(self) + L"\" " + WideFromUtf8(HoldReplacementFlag) +
@@ -295,7 +278,7 @@ TEST_F(TWin32FilesTest, AWriterEndedFromOutsideLeavesNoTemporaryFile) {
     PROCESS_INFORMATION child{};
     ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                &startup, &child));
-    const fs::path ready = Folder / "ready";
+    const fs::path ready = Dir / "ready";
     for (int wait = 0; wait < 600 && !fs::exists(ready); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(fs::exists(ready)) << "the writer never got going";
@@ -310,10 +293,10 @@ TEST_F(TWin32FilesTest, AWriterEndedFromOutsideLeavesNoTemporaryFile) {
 }
 
 TEST_F(TWin32FilesTest, StandardOutputIsKnownByTheFileItIs) {
-    const fs::path out = Folder / "out.txt";
-    const fs::path link = Folder / "link.txt";
-    const fs::path other = Folder / "other.txt";
-    WriteContent(other, "");
+    const fs::path out = Dir / "out.txt";
+    const fs::path link = Dir / "link.txt";
+    const fs::path other = Dir / "other.txt";
+    WriteText(other, "");
     const HANDLE file = CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -323,7 +306,7 @@ TEST_F(TWin32FilesTest, StandardOutputIsKnownByTheFileItIs) {
     const bool outIs = IsStandardOutput(Utf8(out));
     const bool linkIs = IsStandardOutput(Utf8(link));
     const bool otherIs = IsStandardOutput(Utf8(other));
-    const bool missingIs = IsStandardOutput(Utf8(Folder / "missing.txt"));
+    const bool missingIs = IsStandardOutput(Utf8(Dir / "missing.txt"));
     SetStdHandle(STD_OUTPUT_HANDLE, saved);
     CloseHandle(file);
     EXPECT_TRUE(outIs);
@@ -336,7 +319,7 @@ TEST_F(TWin32FilesTest, StandardOutputIsKnownByTheFileItIs) {
 int HoldReplacement(const std::string& path) {
     TFileReplacement replacement(path);
     replacement.Write("partial", 7);
-    WriteContent(fs::path(WideFromUtf8(path)).parent_path() / "ready", "");
+    WriteText(fs::path(WideFromUtf8(path)).parent_path() / "ready", "");
     Sleep(INFINITE);
     return 0;
 }

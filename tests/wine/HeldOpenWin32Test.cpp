@@ -5,35 +5,24 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "TempDirTest.h"
+#include "TestFiles.h"
 #include "Zedrin.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ContentOf(std::FILE* stream) {
-    std::string text;
-    std::rewind(stream);
-    for (int c; (c = std::fgetc(stream)) != EOF;) text.push_back(static_cast<char>(c));
-    return text;
-}
+using THeldOpenWin32Test = TempDirTest;
 
-std::string ContentOf(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-TEST(THeldOpenWin32Test, AFileAnotherProgramHoldsOpenIsSaidToBeOpenThere) {
-    const fs::path folder = fs::temp_directory_path() / "zedrin-held-open";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+TEST_F(THeldOpenWin32Test, AFileAnotherProgramHoldsOpenIsSaidToBeOpenThere) {
+    const fs::path& folder = Dir;
     const fs::path tiles = folder / "tiles.chr";
     const fs::path held = folder / "held.bin";
-    std::ofstream(tiles, std::ios::binary) << std::string(32, '\x55');
+    WriteText(tiles, std::string(32, '\x55'));
     const std::string old = "old content";
 
     const struct {
@@ -60,7 +49,7 @@ TEST(THeldOpenWin32Test, AFileAnotherProgramHoldsOpenIsSaidToBeOpenThere) {
          "zedrin: cannot create '" + held.string() + "': another program has it open\n"},
     };
     for (const auto& test : cases) {
-        std::ofstream(held, std::ios::binary) << old;
+        WriteText(held, old);
         const HANDLE holder = CreateFileW(held.c_str(), test.Access, test.Share, nullptr, OPEN_EXISTING,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(holder, INVALID_HANDLE_VALUE) << test.Name;
@@ -69,17 +58,16 @@ TEST(THeldOpenWin32Test, AFileAnotherProgramHoldsOpenIsSaidToBeOpenThere) {
         const int status = RunZedrin(test.Args, {out, err});
         CloseHandle(holder);
         EXPECT_EQ(status, 3) << test.Name;
-        EXPECT_EQ(ContentOf(err), test.Err) << test.Name;
-        EXPECT_EQ(ContentOf(out), "") << test.Name;
+        EXPECT_EQ(StreamText(err), test.Err) << test.Name;
+        EXPECT_EQ(StreamText(out), "") << test.Name;
         std::fclose(out);
         std::fclose(err);
-        EXPECT_EQ(ContentOf(held), old) << test.Name;
+        EXPECT_EQ(ReadText(held), old) << test.Name;
         std::vector<std::string> left;
         for (const auto& entry : fs::directory_iterator(folder))
             left.push_back(entry.path().filename().string());
         EXPECT_EQ(left.size(), 2u) << test.Name << ": a file was left";
     }
-    fs::remove_all(folder);
 }
 
 }  // namespace
