@@ -2,6 +2,7 @@
 // the library; the decode of the row selected, or of an offset typed as the command line takes it.
 const streamsTable = document.getElementById("streams");
 const streamsBody = streamsTable.querySelector("tbody");
+const streamsFrame = document.getElementById("streams-frame");
 const leastTiles = document.getElementById("least-tiles");
 const allCandidates = document.getElementById("all-candidates");
 const offsetField = document.getElementById("decode-offset");
@@ -255,7 +256,7 @@ streamsBody.addEventListener("keydown", (event) => {
   const row = event.target.closest("tr");
   if (!row || event.altKey || event.ctrlKey || event.metaKey) return;
   const rows = streamsBody.rows;
-  const step = Math.max(1, Math.floor(window.innerHeight / (row.offsetHeight || 1)) - 1);
+  const step = Math.max(1, Math.floor(streamsFrame.clientHeight / (row.offsetHeight || 1)) - 1);
   const moves = {
     ArrowDown: () => row.nextElementSibling,
     ArrowUp: () => row.previousElementSibling,
