@@ -63,7 +63,22 @@
   async function whenFree(work) {
     if (busy) return;
     busy = true;
-    try { await work(); } finally { busy = false; showState(); }
+    const focused = document.activeElement;
+    try {
+      await work();
+    } finally {
+      busy = false;
+      showState();
+      // A button that has nothing more to do (Undo at the image as opened) hands the keys on to
+      // the next thing to do rather than drop them on the page.
+      if (focused?.disabled && (focused === undo || focused === putBack)) (putBack.disabled ? edited : putBack).focus();
+    }
+  }
+
+  // The stream put back or undone stays selected, decoded from the new image, for the next edit of
+  // it: listed or typed, as it was selected (the scan part's decodeAt).
+  function selectAgain(offset) {
+    if (offset !== null && offset !== undefined) decodeAt(hex(offset));
   }
 
   async function putBackEdit() {
@@ -91,14 +106,15 @@
     history.push(image.bytes);
     historyOf = image.opened;
     await replaceImage(newImage, `${report}\n${plural(changed, "byte")} changed`);
-    // The stream put back stays selected where the scan lists it again, for the next edit of it.
-    document.querySelector(`#streams tbody tr[data-offset="${selected.offset}"]`)?.click();
+    selectAgain(selected.offset);
   }
 
   async function undoLast() {
     if (!history.length || historyOf !== page.image?.opened) return;
     refuse("");
+    const offset = page.selected?.offset;
     await replaceImage(history.pop(), "Undone: the image as it was before the last put back");
+    selectAgain(offset);
   }
 
   function baseName(name) { return name.replace(/\.[^.]*$/, "") || name; }

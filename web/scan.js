@@ -174,10 +174,17 @@ function showStreams() {
 }
 
 function markSelected(offset) {
+  let marked = null;
   for (const row of streamsBody.rows) {
-    if (Number(row.dataset.offset) === offset) row.setAttribute("aria-selected", "true");
-    else row.removeAttribute("aria-selected");
+    if (Number(row.dataset.offset) === offset) {
+      row.setAttribute("aria-selected", "true");
+      marked = row;
+    } else {
+      row.removeAttribute("aria-selected");
+    }
   }
+  // Tab comes back to the row marked, however it was selected.
+  if (marked) for (const row of streamsBody.rows) row.tabIndex = row === marked ? 0 : -1;
 }
 
 // Decodes the stream at the offset that text gives; a refusal is shown in the command line's words.
@@ -215,6 +222,8 @@ function moveTo(row) {
   row.focus();
 }
 
+// A stream packed in the page is no row of the table: no row stays marked as the one shown.
+page.on("select", (selected) => markSelected(selected?.offset ?? null));
 page.on("image", () => {
   streams = [];
   streamsBody.replaceChildren();
