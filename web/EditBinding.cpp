@@ -112,19 +112,25 @@ EMSCRIPTEN_KEEPALIVE int ZedrinPack(const std::uint8_t* bytes, std::uint32_t siz
 }
 
 // The image imageName with the sheet or tiles of the file newName put back at offset, checked as
-// zedrin insert checks it; room and fill as typed (empty: not given), newCount as --new-count.
+// zedrin insert checks it; room and fill as typed (empty: not given), newCount as --new-count, a
+// sheet read as with --palette of the four colours of palette (0xRRGGBB) and --layout 8x16 (tall)
+// or 8x8.
 // Bytes: the new image; numbers: 1 where it is unchanged, the bytes it changes; text: the report,
 // then a line "note: ..." for each note.
 EMSCRIPTEN_KEEPALIVE int ZedrinInsert(const std::uint8_t* image, std::uint32_t size, std::uint32_t offset,
                                       const std::uint8_t* edited, std::uint32_t editedSize,
                                       const char* imageName, const char* newName, const char* room,
-                                      const char* fill, int newCount) {
+                                      const char* fill, int newCount, const std::uint32_t* palette,
+                                      int tall) {
     try {
         TInsertOptions options;
         options.Room = CountGiven(room, "room", 0x7FFFFFFF);
         if (const std::optional<std::uint32_t> byte = CountGiven(fill, "fill byte", 255))
             options.Fill = static_cast<std::uint8_t>(*byte);
         options.NewCount = newCount != 0;
+        std::copy(palette, palette + options.Sheet.Palette.size(), options.Sheet.Palette.begin());
+        options.Sheet.Tall = tall != 0;
+        options.Sheet.LayoutGiven = true;
         options.Names.Image = Titled(imageName);
         options.Names.New = Titled(newName);
         options.Names.CountOption = "Another tile count";

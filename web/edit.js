@@ -88,10 +88,15 @@
     if (!image || !selected || selected.offset === null || !file) return;
     const bytes = new Uint8Array(await file.arrayBuffer());
     const name = file.name;
-    const status = withBytes(bytes, (at) => withText(image.name, (imageName) => withText(name, (newName) =>
-      withText(room.value.trim(), (roomText) => withText(fill.value.trim(), (fillText) =>
-        zedrin._ZedrinInsert(image.at, image.bytes.length, selected.offset, at, bytes.length, imageName, newName,
-                             roomText, fillText, newCount.checked ? 1 : 0))))));
+    // A sheet is read with the colours and layout the view writes sheets with, as zedrin insert
+    // reads one with the --palette and --layout it was written with: a paint program that drops
+    // the sheet's record of them leaves nothing else to say what they were.
+    const { palette, tall } = page.sheetOptions();
+    const status = withBytes(new Uint8Array(new Uint32Array(palette).buffer), (colours) =>
+      withBytes(bytes, (at) => withText(image.name, (imageName) => withText(name, (newName) =>
+        withText(room.value.trim(), (roomText) => withText(fill.value.trim(), (fillText) =>
+          zedrin._ZedrinInsert(image.at, image.bytes.length, selected.offset, at, bytes.length, imageName,
+                               newName, roomText, fillText, newCount.checked ? 1 : 0, colours, tall ? 1 : 0)))))));
     if (status < 0) {
       refuse(resultText());
       return;

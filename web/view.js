@@ -163,6 +163,7 @@
   }
 
   setPalette(greys);
+  page.sheetOptions = () => ({ palette: palette(), tall: tall() });
   page.on("select", (selected) => {
     report.textContent = selected ? selected.report.replace("\r\n", "\n") : "";
     redraw();
