@@ -89,8 +89,8 @@
     const bytes = new Uint8Array(await file.arrayBuffer());
     const name = file.name;
     // A sheet is read with the colours and layout the view writes sheets with, as zedrin insert
-    // reads one with the --palette and --layout it was written with: a paint program that drops
-    // the sheet's record of them leaves nothing else to say what they were.
+    // reads one with the --palette and --layout 8x16 it was written with: a paint program that
+    // drops the sheet's record of them leaves nothing else to say what they were.
     const { palette, tall } = page.sheetOptions();
     const status = withBytes(new Uint8Array(new Uint32Array(palette).buffer), (colours) =>
       withBytes(bytes, (at) => withText(image.name, (imageName) => withText(name, (newName) =>
@@ -142,6 +142,9 @@
 
   // A file read while another is chosen, or Smallest changed, gives way to the later.
   let packing = 0;
+  // The file chosen was refused: a change of the view's colours or layout, which the refusal may
+  // have named, packs it again (a picker does not report the same file chosen twice).
+  let packRefused = false;
   async function pack() {
     const call = ++packing;
     const file = toPack.files[0];
@@ -151,8 +154,12 @@
     if (call !== packing) return;
     refuse("");
     const name = file.name;
-    const status = withBytes(bytes, (at) =>
-      withText(name, (fileName) => zedrin._ZedrinPack(at, bytes.length, smallest.checked ? 1 : 0, fileName)));
+    // A sheet is read with the view's colours and layout, as for a put back.
+    const { palette, tall } = page.sheetOptions();
+    const status = withBytes(new Uint8Array(new Uint32Array(palette).buffer), (colours) =>
+      withBytes(bytes, (at) => withText(name, (fileName) =>
+        zedrin._ZedrinPack(at, bytes.length, smallest.checked ? 1 : 0, fileName, colours, tall ? 1 : 0))));
+    packRefused = status < 0;
     if (status < 0) {
       refuse(resultText());
       return;
@@ -192,6 +199,7 @@
   imageButtons[2].addEventListener("click", () => downloadPatch(true));
   toPack.addEventListener("change", pack);
   smallest.addEventListener("change", pack);
+  page.on("sheet-options", () => { if (packRefused) pack(); });
 
   // Ctrl+Z (Cmd+Z) takes back the last put back, except where a text field takes the key itself.
   document.addEventListener("keydown", (event) => {
