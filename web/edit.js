@@ -54,8 +54,14 @@
     const { name, opened } = page.image;
     const scanned = new Promise((resolve) => { scanWaiter = resolve; });
     await setImage(name, bytes, opened);
-    const listed = streamChanges(before, streamsOf(await scanned));
+    const image = page.image;
+    const after = await scanned;
+    // Another file opened before the scan ended: its list is no change of this edit, and the
+    // edit is no news of that file.
+    if (page.image !== image) return false;
+    const listed = streamChanges(before, streamsOf(after));
     changes.textContent = [said, ...(listed.length ? ["Streams changed:", ...listed] : [])].join("\n");
+    return true;
   }
 
   // One put back or undo at a time: each starts from the image that the one before left.
@@ -87,6 +93,8 @@
     const file = edited.files[0];
     if (!image || !selected || selected.offset === null || !file) return;
     const bytes = new Uint8Array(await file.arrayBuffer());
+    // Another file opened, or another stream selected, while the edit was read: put back nothing.
+    if (page.image !== image || page.selected !== selected) return;
     const name = file.name;
     // A sheet is read with the colours and layout the view writes sheets with, as zedrin insert
     // reads one with the --palette and --layout 8x16 it was written with: a paint program that
@@ -110,16 +118,14 @@
     const newImage = resultBytes();
     history.push(image.bytes);
     historyOf = image.opened;
-    await replaceImage(newImage, `${report}\n${plural(changed, "byte")} changed`);
-    selectAgain(selected.offset);
+    if (await replaceImage(newImage, `${report}\n${plural(changed, "byte")} changed`)) selectAgain(selected.offset);
   }
 
   async function undoLast() {
     if (!history.length || historyOf !== page.image?.opened) return;
     refuse("");
     const offset = page.selected?.offset;
-    await replaceImage(history.pop(), "Undone: the image as it was before the last put back");
-    selectAgain(offset);
+    if (await replaceImage(history.pop(), "Undone: the image as it was before the last put back")) selectAgain(offset);
   }
 
   function baseName(name) { return name.replace(/\.[^.]*$/, "") || name; }
