@@ -20,6 +20,9 @@
 
 namespace {
 
+// How a refusal asks for a layout: by the view's Layout, where the command line names its option.
+constexpr const char* LayoutAsked = "the layout ";
+
 // A file's name as the command line quotes it in its messages.
 std::string Titled(const char* name) { return std::string("'") + name + "'"; }
 
@@ -43,6 +46,18 @@ std::optional<std::uint32_t> CountGiven(const char* text, const char* what, std:
     return value;
 }
 
+// How the page reads a sheet: in the colours its view writes sheets with, as --palette gives them,
+// and with --layout 8x16 where the view shows that layout. The view's 8 x 8 is the layout nothing
+// was asked for, so that a sheet is read as the command line reads it without options: by the
+// layout it records, or else by the tiles it replaces.
+TSheetOptions SheetOptionsOf(const std::uint32_t* palette, int tall) {
+    TSheetOptions options;
+    std::copy(palette, palette + options.Palette.size(), options.Palette.begin());
+    options.Tall = tall != 0;
+    options.LayoutGiven = options.Tall;
+    return options;
+}
+
 }  // namespace
 
 extern "C" {
@@ -62,16 +77,17 @@ EMSCRIPTEN_KEEPALIVE int ZedrinCompress(const std::uint8_t* tiles, std::uint32_t
 }
 
 // Compress of a file that the page was given, named name: a PNG sheet (read as the command line reads
-// one without options) or planar tiles, refused as zedrin compress refuses it. Bytes: the planar
+// one with --palette of the four colours of palette, 0xRRGGBB, and --layout 8x16 where tall) or
+// planar tiles, refused as zedrin compress refuses it. Bytes: the planar
 // tiles, then the packed stream; numbers: the tiles' bytes, the stream's bytes, its segments, the
 // tile count, the bytes left out after the last whole tile; text: the report, and a line "note: ..."
 // of the bytes left out, if any.
 EMSCRIPTEN_KEEPALIVE int ZedrinPack(const std::uint8_t* bytes, std::uint32_t size, int smallest,
-                                    const char* name) {
+                                    const char* name, const std::uint32_t* palette, int tall) {
     try {
         const std::span<const std::uint8_t> given = Given(bytes, size);
         const std::string title = Titled(name);
-        const TSheetOptions sheetOptions;
+        const TSheetOptions sheetOptions = SheetOptionsOf(palette, tall);
         TBytes tiles;
         std::string count;
         std::uint64_t rest = 0;
@@ -79,7 +95,8 @@ EMSCRIPTEN_KEEPALIVE int ZedrinPack(const std::uint8_t* bytes, std::uint32_t siz
             try {
                 tiles = ReadTileSheet(given, sheetOptions, MaxSheetTiles);
             } catch (const TSheetError& error) {
-                throw std::runtime_error(SheetRefusalText(given, sheetOptions, title, error.what()));
+                throw std::runtime_error(
+                    SheetRefusalText(given, sheetOptions, title, error.what(), LayoutAsked));
             }
             count = CountedNoun(tiles.size() / PackedFormat::TileBytes, "tile");
         } else {
@@ -110,23 +127,27 @@ EMSCRIPTEN_KEEPALIVE int ZedrinPack(const std::uint8_t* bytes, std::uint32_t siz
 }
 
 // The image imageName with the sheet or tiles of the file newName put back at offset, checked as
-// zedrin insert checks it; room and fill as typed (empty: not given), newCount as --new-count.
+// zedrin insert checks it; room and fill as typed (empty: not given), newCount as --new-count, a
+// sheet read as with --palette of the four colours of palette (0xRRGGBB) and --layout 8x16 where
+// tall.
 // Bytes: the new image; numbers: 1 where it is unchanged, the bytes it changes; text: the report,
 // then a line "note: ..." for each note.
 EMSCRIPTEN_KEEPALIVE int ZedrinInsert(const std::uint8_t* image, std::uint32_t size, std::uint32_t offset,
                                       const std::uint8_t* edited, std::uint32_t editedSize,
                                       const char* imageName, const char* newName, const char* room,
-                                      const char* fill, int newCount) {
+                                      const char* fill, int newCount, const std::uint32_t* palette,
+                                      int tall) {
     try {
         TInsertOptions options;
         options.Room = CountGiven(room, "room", 0x7FFFFFFF);
         if (const std::optional<std::uint32_t> byte = CountGiven(fill, "fill byte", 255))
             options.Fill = static_cast<std::uint8_t>(*byte);
         options.NewCount = newCount != 0;
+        options.Sheet = SheetOptionsOf(palette, tall);
         options.Names.Image = Titled(imageName);
         options.Names.New = Titled(newName);
         options.Names.CountOption = "Another tile count";
-        options.Names.LayoutBefore = "the layout ";
+        options.Names.LayoutBefore = LayoutAsked;
         const std::span<const std::uint8_t> before = Given(image, size);
         CheckInsertOffset(size, offset, options.Names);
         TPackedInput packed;

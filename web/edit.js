@@ -54,8 +54,14 @@
     const { name, opened } = page.image;
     const scanned = new Promise((resolve) => { scanWaiter = resolve; });
     await setImage(name, bytes, opened);
-    const listed = streamChanges(before, streamsOf(await scanned));
+    const image = page.image;
+    const after = await scanned;
+    // Another file opened before the scan ended: its list is no change of this edit, and the
+    // edit is no news of that file.
+    if (page.image !== image) return false;
+    const listed = streamChanges(before, streamsOf(after));
     changes.textContent = [said, ...(listed.length ? ["Streams changed:", ...listed] : [])].join("\n");
+    return true;
   }
 
   // One put back or undo at a time: each starts from the image that the one before left.
@@ -63,7 +69,22 @@
   async function whenFree(work) {
     if (busy) return;
     busy = true;
-    try { await work(); } finally { busy = false; showState(); }
+    const focused = document.activeElement;
+    try {
+      await work();
+    } finally {
+      busy = false;
+      showState();
+      // A button that has nothing more to do (Undo at the image as opened) hands the keys on to
+      // the next thing to do rather than drop them on the page.
+      if (focused?.disabled && (focused === undo || focused === putBack)) (putBack.disabled ? edited : putBack).focus();
+    }
+  }
+
+  // The stream put back or undone stays selected, decoded from the new image, for the next edit of
+  // it: listed or typed, as it was selected (the scan part's decodeAt).
+  function selectAgain(offset) {
+    if (offset !== null && offset !== undefined) decodeAt(hex(offset));
   }
 
   async function putBackEdit() {
@@ -72,11 +93,18 @@
     const file = edited.files[0];
     if (!image || !selected || selected.offset === null || !file) return;
     const bytes = new Uint8Array(await file.arrayBuffer());
+    // Another file opened, or another stream selected, while the edit was read: put back nothing.
+    if (page.image !== image || page.selected !== selected) return;
     const name = file.name;
-    const status = withBytes(bytes, (at) => withText(image.name, (imageName) => withText(name, (newName) =>
-      withText(room.value.trim(), (roomText) => withText(fill.value.trim(), (fillText) =>
-        zedrin._ZedrinInsert(image.at, image.bytes.length, selected.offset, at, bytes.length, imageName, newName,
-                             roomText, fillText, newCount.checked ? 1 : 0))))));
+    // A sheet is read with the colours and layout the view writes sheets with, as zedrin insert
+    // reads one with the --palette and --layout 8x16 it was written with: a paint program that
+    // drops the sheet's record of them leaves nothing else to say what they were.
+    const { palette, tall } = page.sheetOptions();
+    const status = withBytes(new Uint8Array(new Uint32Array(palette).buffer), (colours) =>
+      withBytes(bytes, (at) => withText(image.name, (imageName) => withText(name, (newName) =>
+        withText(room.value.trim(), (roomText) => withText(fill.value.trim(), (fillText) =>
+          zedrin._ZedrinInsert(image.at, image.bytes.length, selected.offset, at, bytes.length, imageName,
+                               newName, roomText, fillText, newCount.checked ? 1 : 0, colours, tall ? 1 : 0)))))));
     if (status < 0) {
       refuse(resultText());
       return;
@@ -90,15 +118,14 @@
     const newImage = resultBytes();
     history.push(image.bytes);
     historyOf = image.opened;
-    await replaceImage(newImage, `${report}\n${plural(changed, "byte")} changed`);
-    // The stream put back stays selected where the scan lists it again, for the next edit of it.
-    document.querySelector(`#streams tbody tr[data-offset="${selected.offset}"]`)?.click();
+    if (await replaceImage(newImage, `${report}\n${plural(changed, "byte")} changed`)) selectAgain(selected.offset);
   }
 
   async function undoLast() {
     if (!history.length || historyOf !== page.image?.opened) return;
     refuse("");
-    await replaceImage(history.pop(), "Undone: the image as it was before the last put back");
+    const offset = page.selected?.offset;
+    if (await replaceImage(history.pop(), "Undone: the image as it was before the last put back")) selectAgain(offset);
   }
 
   function baseName(name) { return name.replace(/\.[^.]*$/, "") || name; }
@@ -121,6 +148,9 @@
 
   // A file read while another is chosen, or Smallest changed, gives way to the later.
   let packing = 0;
+  // The file chosen was refused: a change of the view's colours or layout, which the refusal may
+  // have named, packs it again (a picker does not report the same file chosen twice).
+  let packRefused = false;
   async function pack() {
     const call = ++packing;
     const file = toPack.files[0];
@@ -130,8 +160,12 @@
     if (call !== packing) return;
     refuse("");
     const name = file.name;
-    const status = withBytes(bytes, (at) =>
-      withText(name, (fileName) => zedrin._ZedrinPack(at, bytes.length, smallest.checked ? 1 : 0, fileName)));
+    // A sheet is read with the view's colours and layout, as for a put back.
+    const { palette, tall } = page.sheetOptions();
+    const status = withBytes(new Uint8Array(new Uint32Array(palette).buffer), (colours) =>
+      withBytes(bytes, (at) => withText(name, (fileName) =>
+        zedrin._ZedrinPack(at, bytes.length, smallest.checked ? 1 : 0, fileName, colours, tall ? 1 : 0))));
+    packRefused = status < 0;
     if (status < 0) {
       refuse(resultText());
       return;
@@ -171,6 +205,7 @@
   imageButtons[2].addEventListener("click", () => downloadPatch(true));
   toPack.addEventListener("change", pack);
   smallest.addEventListener("change", pack);
+  page.on("sheet-options", () => { if (packRefused) pack(); });
 
   // Ctrl+Z (Cmd+Z) takes back the last put back, except where a text field takes the key itself.
   document.addEventListener("keydown", (event) => {

@@ -43,8 +43,11 @@ const page = {
   // streams: what the last scan listed ({ offset, tiles, length, segments, exact, overlaps }), or
   // null where it was refused.
   streams: null,
+  // The colours (four 0xRRGGBB) and layout (tall: 8 x 16) that a sheet downloaded now is written
+  // with, as the view shows them; an edited sheet is read back with the same.
+  sheetOptions: () => ({ palette: greys, tall: false }),
   // event: "image" (a new page.image; the scan runs again), "streams" (a scan ended, page.streams
-  // set), "select" (page.selected changed).
+  // set), "select" (page.selected changed), "sheet-options" (what page.sheetOptions gives changed).
   on(event, listener) {
     if (!this.listeners.has(event)) this.listeners.set(event, []);
     this.listeners.get(event).push(listener);

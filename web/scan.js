@@ -2,6 +2,7 @@
 // the library; the decode of the row selected, or of an offset typed as the command line takes it.
 const streamsTable = document.getElementById("streams");
 const streamsBody = streamsTable.querySelector("tbody");
+const streamsFrame = document.getElementById("streams-frame");
 const leastTiles = document.getElementById("least-tiles");
 const allCandidates = document.getElementById("all-candidates");
 const offsetField = document.getElementById("decode-offset");
@@ -173,10 +174,17 @@ function showStreams() {
 }
 
 function markSelected(offset) {
+  let marked = null;
   for (const row of streamsBody.rows) {
-    if (Number(row.dataset.offset) === offset) row.setAttribute("aria-selected", "true");
-    else row.removeAttribute("aria-selected");
+    if (Number(row.dataset.offset) === offset) {
+      row.setAttribute("aria-selected", "true");
+      marked = row;
+    } else {
+      row.removeAttribute("aria-selected");
+    }
   }
+  // Tab comes back to the row marked, however it was selected.
+  if (marked) for (const row of streamsBody.rows) row.tabIndex = row === marked ? 0 : -1;
 }
 
 // Decodes the stream at the offset that text gives; a refusal is shown in the command line's words.
@@ -214,6 +222,8 @@ function moveTo(row) {
   row.focus();
 }
 
+// A stream packed in the page is no row of the table: no row stays marked as the one shown.
+page.on("select", (selected) => markSelected(selected?.offset ?? null));
 page.on("image", () => {
   streams = [];
   streamsBody.replaceChildren();
@@ -255,7 +265,7 @@ streamsBody.addEventListener("keydown", (event) => {
   const row = event.target.closest("tr");
   if (!row || event.altKey || event.ctrlKey || event.metaKey) return;
   const rows = streamsBody.rows;
-  const step = Math.max(1, Math.floor(window.innerHeight / (row.offsetHeight || 1)) - 1);
+  const step = Math.max(1, Math.floor(streamsFrame.clientHeight / (row.offsetHeight || 1)) - 1);
   const moves = {
     ArrowDown: () => row.nextElementSibling,
     ArrowUp: () => row.previousElementSibling,

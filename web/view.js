@@ -163,15 +163,21 @@
   }
 
   setPalette(greys);
+  page.sheetOptions = () => ({ palette: palette(), tall: tall() });
   page.on("select", (selected) => {
     report.textContent = selected ? selected.report.replace("\r\n", "\n") : "";
     redraw();
   });
-  for (const control of [columnsInput, layoutSelect]) control.addEventListener("input", redraw);
+  columnsInput.addEventListener("input", redraw);
+  layoutSelect.addEventListener("input", () => {
+    redraw();
+    page.emit("sheet-options");
+  });
   paletteSelect.addEventListener("input", () => {
     const chosen = palettes.find(([name]) => name === paletteSelect.value);
     if (chosen) setPalette(chosen[1]);
     redraw();
+    page.emit("sheet-options");
   });
   for (const input of colourInputs)
     input.addEventListener("input", () => {
@@ -179,6 +185,7 @@
       const same = palettes.find(([, set]) => set.every((rgb, i) => rgb === colours[i]));
       paletteSelect.value = same ? same[0] : "Custom";
       redraw();
+      page.emit("sheet-options");
     });
   zoomInput.addEventListener("input", () => {
     const typed = Number(zoomInput.value);

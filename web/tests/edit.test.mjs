@@ -149,6 +149,79 @@ sheet.save(sys.argv[2])`, sheets.nine, secondEdit]);
   await page.close();
 });
 
+test("a sheet downloaded in the view's colours and layout, saved without its record of them, goes back as " +
+     "zedrin insert --palette --layout puts it; the stream stays selected through undo", async (t) => {
+  if (!havePil) {
+    t.skip("needs PIL to edit the sheet");
+    return;
+  }
+  const imageFile = placedStreams();
+  const name = basename(imageFile);
+  const opened = readFileSync(imageFile);
+  const { page, requests, errors } = await openPage();
+  await page.getByLabel("Game image").setInputFiles(imageFile);
+  await selectStream(page, "$000400");
+  await page.getByLabel("Layout", { exact: true }).selectOption("8x16");
+  await page.getByLabel("Palette", { exact: true }).selectOption("Green screen");
+  const sheet = await downloaded(page, "Download sheet");
+  const sheetFile = join(work, "green-tall.png");
+  writeFileSync(sheetFile, sheet.bytes);
+  // PIL keeps neither the text chunks nor, saved as RGB, the palette: only the colours say anything.
+  const edits = {};
+  for (const mode of ["P", "RGB"]) {
+    edits[mode] = join(work, `green-tall-${mode}.png`);
+    execFileSync(python, ["-c", `
+import sys
+from PIL import Image
+sheet = Image.open(sys.argv[1])
+colour = sheet.getpalette()[9:12]
+sheet = sheet.convert(sys.argv[3])
+for x in range(0, 6):
+    sheet.putpixel((x, 1), 3 if sys.argv[3] == "P" else tuple(colour))
+sheet.save(sys.argv[2])`, sheetFile, edits[mode], mode]);
+  }
+  const expected = cliInsert(name, opened, opened, edits.RGB,
+                             ["-s", "$400", "--room", "400", "--palette", "0F380F,306230,8BAC0F,9BBC0F",
+                              "--layout", "8x16"]);
+  assert.deepEqual(cliInsert(name, opened, opened, edits.P, ["-s", "$400", "--room", "400", "--palette",
+                                                              "0F380F,306230,8BAC0F,9BBC0F", "--layout", "8x16"]).image,
+                   expected.image);
+  for (const mode of ["P", "RGB"]) {
+    await putBack(page, edits[mode], { room: "400" });
+    await page.locator("#changes").filter({ hasText: "Inserted" }).waitFor();
+    assert.equal(await alertText(page), "", mode);
+    assert.deepEqual((await downloaded(page, "Download image")).bytes, expected.image, mode);
+    // Undo from its button: the stream stays selected, and the keys go on to Put back.
+    await page.getByRole("button", { name: "Undo" }).click();
+    await page.locator("#changes").filter({ hasText: "Undone" }).waitFor();
+    await page.locator("#streams tbody tr[aria-selected]", { hasText: "$000400" }).waitFor();
+    assert.equal(await page.evaluate(() => document.activeElement.id), "put-back", mode);
+    assert.equal(await page.evaluate(() => page.selected?.offset), 0x400, mode);
+    assert.deepEqual((await downloaded(page, "Download image")).bytes, opened, mode);
+  }
+  // Compress reads the sheet so too: in 8 x 8 its cells without a tile come before tiles, refused as
+  // zedrin compress refuses it; the layout that the refusal asks for packs it again.
+  await page.getByLabel("Layout", { exact: true }).selectOption("8x8");
+  await page.getByLabel("Tiles to pack").setInputFiles(edits.P);
+  const refusal = run(["compress", basename(edits.P), "-o", "out.bin", "--palette", "0F380F,306230,8BAC0F,9BBC0F"],
+                      resolve(edits.P, ".."));
+  assert.equal(refusal.status, 1);
+  await page.locator("#edit-alert").filter({ hasText: /./ }).waitFor();
+  assert.equal(await alertText(page), refusal.err.replace(/^zedrin: /, "").replace("--layout 8x16", "the layout 8x16"));
+  await page.getByLabel("Layout", { exact: true }).selectOption("8x16");
+  await page.locator("#report").filter({ hasText: "Packed stream" }).waitFor();
+  const folder = folderWith({ "edited.png": readFileSync(edits.P) });
+  assert.equal(run(["compress", "edited.png", "-o", "out.bin", "--palette", "0F380F,306230,8BAC0F,9BBC0F",
+                    "--layout", "8x16"], folder).status, 0);
+  assert.deepEqual(Buffer.from(await page.evaluate(() => [...page.selected.stream])),
+                   readFileSync(join(folder, "out.bin")));
+  // A stream packed in the page is shown in place of the row's: no row stays marked.
+  assert.equal(await page.locator("#streams tbody tr[aria-selected]").count(), 0);
+  assert.deepEqual(errors, []);
+  for (const url of requests) assert.match(url, /^(file|blob|data):/, `a request to ${url}`);
+  await page.close();
+});
+
 test("a put back that zedrin insert refuses is refused in the page with its words, the image kept", async () => {
   const imageFile = placedStreams();
   const name = basename(imageFile);
