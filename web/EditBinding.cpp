@@ -53,8 +53,8 @@ std::optional<std::uint32_t> CountGiven(const char* text, const char* what, std:
 TSheetOptions SheetOptionsOf(const std::uint32_t* palette, int tall) {
     TSheetOptions options;
     std::copy(palette, palette + options.Palette.size(), options.Palette.begin());
-    options.Tall = tall != 0;
-    options.LayoutGiven = options.Tall;
+    options.Layout8x16 = tall != 0;
+    options.LayoutGiven = options.Layout8x16;
     return options;
 }
 
