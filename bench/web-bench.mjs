@@ -131,22 +131,6 @@ async function pageScan(page, bytes, label, expected) {
   return { wall: median(walls), cpu: median(cpus) };
 }
 
-// The module's ZedrinScan called once, on one thread, as the page called it before its workers.
-async function moduleScan(page, bytes) {
-  return page.evaluate(([planar, rounds]) => {
-    if (typeof zedrin._ZedrinScan !== "function") return null;
-    const at = toModule(new Uint8Array(planar));
-    const times = [];
-    for (let round = 0; round < rounds; ++round) {
-      const start = performance.now();
-      zedrin._ZedrinScan(at, planar.length, 4, 0, 0, planar.length);
-      times.push((performance.now() - start) / 1000);
-    }
-    zedrin._free(at);
-    return times.sort((a, b) => a - b)[rounds >> 1];
-  }, [[...bytes], rounds]);
-}
-
 // ZedrinCompress of 255 tiles, seconds a call: the median of rounds of 200 calls.
 async function moduleCompress(page, tiles) {
   return page.evaluate(([planar, rounds]) => {
@@ -198,8 +182,8 @@ try {
   if (existsSync(join(corpus, "chr"))) images.push(["1 MiB of corpus banks and their streams", "corpus", corpusImage()]);
   else console.log(`(no corpus at ${corpus}: the corpus image is left out)`);
 
-  console.log("\n| scan | streams | zedrin scan, wall | its CPU | one thread, wall | page, wall | its CPU | ZedrinScan alone, one thread | page / zedrin |");
-  console.log("| --- | --- | --- | --- | --- | --- | --- | --- | --- |");
+  console.log("\n| scan | streams | zedrin scan, wall | its CPU | one thread, wall | page, wall | its CPU | page / zedrin |");
+  console.log("| --- | --- | --- | --- | --- | --- | --- | --- |");
   for (const [title, label, bytes] of images) {
     const file = join(work, `${label}.bin`);
     writeFileSync(file, bytes);
@@ -207,9 +191,8 @@ try {
     const native = nativeScan(file);
     const nativeOne = nativeScan(file, ["--threads", "1"]);
     const paged = await pageScan(page, bytes, label, expected);
-    const alone = await moduleScan(page, bytes);
     console.log(`| ${title} | ${expected} | ${ms(native.wall)} | ${ms(native.cpu)} | ${ms(nativeOne.wall)} | ` +
-                `${ms(paged.wall)} | ${ms(paged.cpu)} | ${alone === null ? "-" : ms(alone)} | ` +
+                `${ms(paged.wall)} | ${ms(paged.cpu)} | ` +
                 `${(paged.wall / native.wall).toFixed(2)}x |`);
   }
 
