@@ -8,6 +8,7 @@
 #include "OutputFile.h"
 #include "OutputRefusals.h"
 #include "PackedFormat.h"
+#include "Report.h"
 #include "SheetArgs.h"
 #include "Subcommands.h"
 #include "TileCountTexts.h"
@@ -62,15 +63,11 @@ int RunCompress(const TCompressArgs& args, TCliStreams streams) {
     }
 
     if (read.Rest != 0)
-        std::fprintf(streams.Err,
-                     "zedrin: note: %s has %s after its last whole tile, left out of the stream\n",
-                     input.Title().c_str(), CountedNoun(read.Rest, "byte").c_str());
+        std::fprintf(streams.Err, "zedrin: note: %s\n", LeftOutText(input.Title(), read.Rest).c_str());
     if (!args.Quiet) {
         std::FILE* reportStream = output == "-" ? streams.Err : streams.Out;
-        std::fprintf(reportStream, "Packed stream: %s, %s in %s%s\n",
-                     CountedNoun(packed.Stream.size(), "byte").c_str(),
-                     CountedNoun(tileCount, "tile").c_str(), CountedNoun(packed.Segments, "segment").c_str(),
-                     args.Verify ? ", checked" : "");
+        std::fprintf(reportStream, "%s\n",
+                     CompressReport(packed.Stream.size(), tileCount, packed.Segments, args.Verify).c_str());
     }
     return ExitDone;
 }
