@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,12 +16,18 @@
 
 #include "Codec.h"
 #include "Corpus.h"
-#include "OffsetArgument.h"
-#include "OffsetText.h"
 #include "SheetFixtures.h"
 #include "TempDirTest.h"
 #include "TestFiles.h"
 #include "Zedrin.h"
+
+// An offset whose value the codec decides, as zedrin writes it: "$" and six capital hexadecimal digits.
+// Written out here, apart from the program's own text, so that a change of that text fails the tests.
+inline std::string HexOffset(std::uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "$%06llX", static_cast<unsigned long long>(value));
+    return text;
+}
 
 struct TRun {
     int Status;

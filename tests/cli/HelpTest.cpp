@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "CliTestSupport.h"
-#include "HelpFormat.h"
 #include "Subcommands.h"
 
 namespace {
@@ -42,7 +41,7 @@ TEST(Help, FitsEightyColumnsInItsOwnWords) {
         const std::string help = HelpOf(command);
         std::istringstream lines(help);
         for (std::string line; std::getline(lines, line);)
-            EXPECT_LE(line.size(), HelpWidth) << "zedrin " << command << " --help: " << line;
+            EXPECT_LE(line.size(), 80u) << "zedrin " << command << " --help: " << line;
         for (const std::string& mark : marks)
             EXPECT_EQ(help.find(mark), std::string::npos) << "zedrin " << command << " --help shows " << mark;
     }
@@ -50,8 +49,8 @@ TEST(Help, FitsEightyColumnsInItsOwnWords) {
 
 TEST(Help, KeepsALongDescriptionInItsColumn) {
     const std::string help = HelpOf("decompress");
-    EXPECT_NE(help.find("  -s,--offset OFFSET ...  where a stream begins: decimal, or hexadecimal after\n" +
-                        std::string(HelpColumn, ' ') + "$, x or 0x (default $0)"),
+    EXPECT_NE(help.find("  -s,--offset OFFSET ...  where a stream begins: decimal, or hexadecimal after\n"
+                        "                          $, x or 0x (default $0)"),
               std::string::npos)
         << help;
     EXPECT_NE(help.find("(required) the file for the tiles"), std::string::npos) << help;

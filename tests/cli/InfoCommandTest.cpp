@@ -2,7 +2,6 @@
 #include <nlohmann/json.hpp>
 
 #include "CliTestSupport.h"
-#include "OffsetText.h"
 #include "StreamFixtures.h"
 
 namespace {
@@ -128,10 +127,10 @@ TEST_F(InfoCommand, PrintsABlockWithTheWindowsReport) {
     ASSERT_EQ(run.Status, 0) << run.Err;
     const std::size_t span = (coded.Packed.size() + 1) / 2 * 2;
     const std::string expected =
-        "Stream at $000010 of " + Quoted(Image) + "\n" + "  tiles      7\n" + "  segments   " +
+        "Stream at $000010 of '" + Image.string() + "'\n" + "  tiles      7\n" + "  segments   " +
         std::to_string(coded.Segments) + "\n" + "  length     " + std::to_string(coded.Packed.size()) +
         " bytes\n" + "  report     Размер архива - " + std::to_string(span) + " байт\n" +
-        "             Архив находятся в интервале - $000010 - $" + IntToHex(0x10 + span - 1, 6) + "\n" +
+        "             Архив находятся в интервале - $000010 - " + HexOffset(0x10 + span - 1) + "\n" +
         "  past end   no\n" + "  exact      yes: zedrin compress of its tiles gives back its bytes\n" +
         "  rules      breaks rule 1: it holds 7 tiles, fewer than the 8 that the scan asks for "
         "(--min-tiles)\n";

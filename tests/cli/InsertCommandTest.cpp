@@ -135,7 +135,7 @@ TEST_F(InsertCommand, TheRoundTripScriptWorks) {
                                    "' two.bin '$100' over.bin",
                                Dir);
     EXPECT_NE(over.Status, 0);
-    EXPECT_NE(over.Err.find("reaches into the stream at $" + IntToHex(0x100 + first, 6)), std::string::npos)
+    EXPECT_NE(over.Err.find("reaches into the stream at " + HexOffset(0x100 + first)), std::string::npos)
         << over.Err;
     EXPECT_FALSE(fs::exists(Dir / "over.bin"));
 }

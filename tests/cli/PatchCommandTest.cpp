@@ -1,8 +1,6 @@
 // zedrin diff and zedrin patch: patches through files and pipes, their reports, and refusals that
 // leave every file as it was.
 #include "CliTestSupport.h"
-#include "Crc32.h"
-#include "PatchError.h"
 
 namespace {
 
@@ -34,9 +32,7 @@ TEST_F(PatchCommand, RoundTripsInEitherFormatWithTheirReports) {
                            At("a.bin") + "' (4096 bytes) and cuts it to 4000 bytes\n");
     const TRun bps = RunCli({"diff", At("a.bin"), At("b.bin"), "-o", At("fix.bps")});
     ASSERT_EQ(bps.Status, 0) << bps.Err;
-    EXPECT_NE(bps.Out.find("; CRC-32 " + CrcText(Crc32(Original)) + " of the source, " +
-                           CrcText(Crc32(Changed)) + " of the target\n"),
-              std::string::npos)
+    EXPECT_NE(bps.Out.find("; CRC-32 $4E30EEB1 of the source, $76C2AC71 of the target\n"), std::string::npos)
         << bps.Out;
 
     for (const char* patch : {"fix.IPS", "fix.bps"}) {
@@ -70,7 +66,6 @@ TEST_F(PatchCommand, RefusalsWriteNothing) {
     WriteFile(Dir / "text.bps", AsBytes("no patch at all"));
     WriteFile(Dir / "other.bin", Image(4096, 1));
     WriteFile(Dir / "big.bin", TBytes((1 << 24) + 1));
-    const std::string otherCrc = CrcText(Crc32(Image(4096, 1)));
     struct TCase {
         std::vector<std::string> Args;
         int Status;
@@ -81,8 +76,8 @@ TEST_F(PatchCommand, RefusalsWriteNothing) {
         {{"patch", At("other.bin"), At("fix.bps"), "-o", At("out.bin")},
          1,
          applyFix + "'" + At("other.bin") +
-             "': this patch was made for another image: its source has CRC-32 " + CrcText(Crc32(Original)) +
-             ", this one " + otherCrc + "\n"},
+             "': this patch was made for another image: its source has CRC-32 $4E30EEB1, this one "
+             "$B9CF4D9B\n"},
         {{"patch", At("b.bin"), At("fix.bps"), "-o", At("out.bin")},
          1,
          applyFix + "'" + At("b.bin") +

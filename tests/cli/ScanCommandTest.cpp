@@ -150,18 +150,19 @@ TEST_F(ScanCommand, ImagesWithoutStreams) {
     const struct {
         const char* Name;
         TBytes Image;
+        const char* Scanned;
     } cases[] = {
-        {"zeros", TBytes(1 << 12, 0x00)},
-        {"0xFF", TBytes(1 << 12, 0xFF)},
-        {"empty", {}},
-        {"one byte", {0x05}},
+        {"zeros", TBytes(1 << 12, 0x00), "4096 offsets of "},
+        {"0xFF", TBytes(1 << 12, 0xFF), "4096 offsets of "},
+        {"empty", {}, "0 offsets of "},
+        {"one byte", {0x05}, "1 offset of "},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(Scan(c.Image, {"--min-tiles", "1"}).empty()) << c.Name;
         const fs::path path = Dir / "image.bin";
         const TRun run = RunCli({"scan", path.string()});
         EXPECT_EQ(run.Status, 0) << c.Name;
-        EXPECT_EQ(run.Out.rfind(CountedNoun(c.Image.size(), "offset") + " of ", 0), 0u) << run.Out;
+        EXPECT_EQ(run.Out.rfind(c.Scanned, 0), 0u) << run.Out;
         EXPECT_TRUE(run.Out.ends_with(": 0 streams found\n")) << run.Out;
     }
 }
