@@ -1,30 +1,9 @@
 #include "TCODEC.h"
 
-// A byte of a fetched pair that lies beyond the end of the data reads as 0.
-std::uint8_t TCODEC::FetchByte(std::uint32_t pos) const {
-    return pos < PackedData.size() ? PackedData[pos] : 0;
-}
-
 // A byte that the data has no room for is dropped; the position still counts it.
 void TCODEC::StoreByte(std::uint8_t value) {
     if (PackedPos < PackedData.size()) PackedData[PackedPos] = value;
     PackedPos += 1;
-}
-
-std::uint16_t TCODEC::ReadBits(std::uint8_t n) {
-    BitBuffer &= 0xFFFFu;
-    for (std::uint8_t i = 0; i < n; ++i) {
-        if (BitCount == 0) {
-            BitBuffer |= static_cast<std::uint32_t>(FetchByte(PackedPos)) << 8;
-            PackedPos += 1;
-            BitBuffer |= FetchByte(PackedPos);
-            PackedPos += 1;
-            BitCount = 16;
-        }
-        BitBuffer <<= 1;
-        BitCount -= 1;
-    }
-    return static_cast<std::uint16_t>(BitBuffer >> 16);
 }
 
 // Bit by bit, each bit shifts BitBuffer left and every eighth stores its low byte. Taking up to 24

@@ -1,4 +1,3 @@
-#include <array>
 #include <bit>
 #include <cstring>
 #include <span>
@@ -26,15 +25,6 @@ constexpr bool EveryBitsBeginACode() {
     return true;
 }
 static_assert(EveryBitsBeginACode());
-
-// The members of a colour set, ascending, from element 0 on; the elements after them 0.
-constexpr std::array<std::uint8_t, 4> MembersOf(std::uint32_t colorSet) {
-    std::array<std::uint8_t, 4> members{};
-    std::size_t next = 0;
-    for (std::uint8_t c = 0; c < 4; ++c)
-        if (colorSet & (1u << c)) members[next++] = c;
-    return members;
-}
 
 using HeaderTables::HeaderEntries;
 using HeaderTables::HeaderEntryBits;
@@ -111,24 +101,9 @@ void StoreRow(std::uint64_t pixels, std::uint8_t* row) {
 
 }  // namespace
 
-TBytes ColorsOf(std::uint8_t colorSet) {
-    const auto members = MembersOf(colorSet);
-    return TBytes(members.begin(), members.end());
-}
-
-void TCODEC::ReadSlot0(std::uint8_t c) {
-    std::uint32_t code = 0;
-    std::uint8_t rank = NoSlot;
-    for (std::uint32_t len = 1; rank == NoSlot && len <= MaxPixelCodeBits; ++len) {
-        code = code << 1 | ReadBits(1);
-        rank = RankOfSlot0Code(code, len);
-    }
-    Succ[0][c].Color = OtherColors[c][rank];
-}
-
 // The bits are taken from a word rather than a bit at a time, and each pixel code at once: the
-// reader of pairs that ReadBits is would have fetched 2 x ceil(B / 16) bytes for the B bits taken,
-// which is what PackedPos and BitCount tell at the end. Nothing is allocated.
+// plain reader of pairs (reference/BitReader.h) would have fetched 2 x ceil(B / 16) bytes for the B bits
+// taken, which is what PackedPos and BitCount tell at the end. Nothing is allocated.
 TDecompressCounts TCODEC::Decompress(TBytes& packed, TBytes& raw) {
     RawData = raw;
     PackedData = packed;

@@ -52,14 +52,12 @@ public:
     std::uint32_t HeadersRead = 0;  // decoder: table headers read, one a segment
 
     // Bit streams, most significant bit first.
-    std::uint16_t ReadBits(std::uint8_t n);
     void WriteBits(std::uint32_t value, std::uint8_t n);
     void FlushBits();
     void ResetTables();
 
     // Decoder.
     TDecompressCounts Decompress(TBytes& packed, TBytes& raw);
-    void ReadSlot0(std::uint8_t c);
 
     // After a decoding: the bytes that hold the bits read, the exact length of the stream. It is
     // PackedPos, or one less when the stream ends within the first byte of its last pair.
@@ -93,9 +91,5 @@ private:
     void PlanSmallestSegments(const TWidePricer& pricer);
     void WritePlannedSegments(const TWidePricer& pricer, bool laterSegmentsMayRepeat);
 
-    std::uint8_t FetchByte(std::uint32_t pos) const;
     void StoreByte(std::uint8_t value);
 };
-
-// The members of a colour set (bit c set for colour c) in ascending order, from element 0 on.
-TBytes ColorsOf(std::uint8_t colorSet);

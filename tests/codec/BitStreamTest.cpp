@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "BitReader.h"
 #include "CodecTestSupport.h"
 
 namespace {
@@ -16,7 +17,7 @@ TEST(ReadBits, TakesPairsOfBytesHighHalfFirst) {
         std::uint32_t PackedPos;
     } const steps[] = {{3, 5, 2}, {8, 0x28, 2}, {5, 15, 2}, {1, 0, 4}};
     for (const auto& step : steps) {
-        EXPECT_EQ(codec.ReadBits(step.Bits), step.Value) << int(step.Bits);
+        EXPECT_EQ(ReadBits(codec, step.Bits), step.Value) << int(step.Bits);
         EXPECT_EQ(codec.PackedPos, step.PackedPos);
     }
     EXPECT_EQ(codec.BitCount, 15);
@@ -26,10 +27,10 @@ TEST(ReadBits, SixteenBitsAtOnceAndBeyondTheEndReadAsZero) {
     TBytes packed = {0xBE, 0xEF, 0x80};
     TCODEC codec(TestRows);
     codec.PackedData = packed;
-    EXPECT_EQ(codec.ReadBits(16), 0xBEEF);
-    EXPECT_EQ(codec.ReadBits(16), 0x8000);  // the missing fourth byte reads as 0
+    EXPECT_EQ(ReadBits(codec, 16), 0xBEEF);
+    EXPECT_EQ(ReadBits(codec, 16), 0x8000);  // the missing fourth byte reads as 0
     EXPECT_EQ(codec.PackedPos, 4u);
-    EXPECT_EQ(codec.ReadBits(1), 0);  // wholly past the end
+    EXPECT_EQ(ReadBits(codec, 1), 0);  // wholly past the end
     EXPECT_EQ(codec.PackedPos, 6u);
     EXPECT_EQ(codec.StreamLength(), 5u);
     EXPECT_EQ(codec.BytesPastEnd(), 2u);
@@ -51,7 +52,7 @@ TEST(WriteBits, LaysBitsMostSignificantFirstAndFlushPadsWithZeros) {
 
     TCODEC reader(TestRows);
     reader.PackedData = packed;
-    for (const auto& [value, bits] : calls) EXPECT_EQ(reader.ReadBits(bits), value);
+    for (const auto& [value, bits] : calls) EXPECT_EQ(ReadBits(reader, bits), value);
     EXPECT_EQ(reader.PackedPos, 4u);
     EXPECT_EQ(reader.StreamLength(), 4u);
 }
@@ -68,9 +69,9 @@ TEST(WriteBits, ThirtySixBitsTakeFiveBytesAndSixToReadBack) {
 
     TCODEC reader(TestRows);
     reader.PackedData = packed;
-    EXPECT_EQ(reader.ReadBits(16), 0xDEAD);
-    EXPECT_EQ(reader.ReadBits(16), 0xBEEF);
-    EXPECT_EQ(reader.ReadBits(4), 0xA);
+    EXPECT_EQ(ReadBits(reader, 16), 0xDEAD);
+    EXPECT_EQ(ReadBits(reader, 16), 0xBEEF);
+    EXPECT_EQ(ReadBits(reader, 4), 0xA);
     EXPECT_EQ(reader.PackedPos, 6u);
     EXPECT_EQ(reader.StreamLength(), 5u);
     EXPECT_EQ(reader.BytesPastEnd(), 0u);  // only the spare byte of the last pair lay beyond

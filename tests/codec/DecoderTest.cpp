@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "BitReader.h"
 #include "CodecTestSupport.h"
 
 namespace {
@@ -150,7 +151,7 @@ TEST(ReadSlot0, NamesTheLowestHighestOrMiddleOtherColor) {
             TBytes packed = {test.FirstByte, 0};
             TCODEC codec(TestRows);
             codec.PackedData = packed;
-            codec.ReadSlot0(c);
+            ReadSlot0(codec, c);
             EXPECT_EQ(codec.Succ[0][c].Color, test.Colors[c]) << int(test.FirstByte) << " " << int(c);
         }
     }
