@@ -1,13 +1,13 @@
 #include "OffsetText.h"
 
-namespace {
-
 int HexDigitValue(char ch) {
     if (ch >= '0' && ch <= '9') return ch - '0';
     if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
     if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
     return -1;
 }
+
+namespace {
 
 bool ParseHex(std::string_view digits, std::uint32_t& value) {
     if (digits.empty()) return false;

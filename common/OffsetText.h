@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int HexDigitValue(char ch);
+
 // Decimal, or hexadecimal after $, x, X, 0x or 0X; leading blanks and one sign allowed. False when
 // the text is no such number or does not fit 32 bits (hexadecimal values from 80000000 on are
 // negative).

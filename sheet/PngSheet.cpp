@@ -5,16 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "OffsetText.h"
+
 namespace {
 
 constexpr std::array<std::uint8_t, 8> PngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 // Six digits, taken whole or not at all.
 bool TryParseColor(std::string_view text, std::uint32_t& rgb) {
@@ -23,7 +18,7 @@ bool TryParseColor(std::string_view text, std::uint32_t& rgb) {
     if (text.size() != 6) return false;
     std::uint32_t value = 0;
     for (const char c : text) {
-        const int digit = HexDigit(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0) return false;
         value = value << 4 | static_cast<std::uint32_t>(digit);
     }
