@@ -1,8 +1,5 @@
 #include "TileSource.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "ExitStatus.h"
 #include "ImageInsert.h"
 #include "OffsetText.h"
@@ -21,14 +18,6 @@ std::string TooManyTiles(const TInputFile& input, const std::string& count, std:
 }
 
 }  // namespace
-
-bool NamedAsPng(const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string ending = name.substr(name.size() - 4);
-    std::transform(ending.begin(), ending.end(), ending.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ending == ".png";
-}
 
 void RefuseFalsePng(TInputFile& input) {
     const TBytes& start = input.Peek(SignatureBytes + 4);

@@ -24,9 +24,6 @@ TTilesRead ReadTiles(TInputFile& input, std::uint32_t maxTiles, const char* limi
 // refusals of too much. sheet tells whether they are a PNG.
 TBytes ReadTileBytes(TInputFile& input, std::uint32_t maxTiles, const char* limitText, bool& sheet);
 
-// Whether a name ends in .png, in any case.
-bool NamedAsPng(const std::string& name);
-
 // Refuses (1) an input named as a PNG that does not begin as one, rather than take it as planar
 // tiles, and says so where its start shows a text-mode transfer or a 7-bit one.
 void RefuseFalsePng(TInputFile& input);

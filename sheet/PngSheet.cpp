@@ -1,6 +1,7 @@
 #include "PngSheet.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -31,6 +32,14 @@ bool TryParseColor(std::string_view text, std::uint32_t& rgb) {
 bool LooksLikePng(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= PngSignature.size() &&
            std::equal(PngSignature.begin(), PngSignature.end(), bytes.begin());
+}
+
+bool NamedAsPng(std::string_view name) {
+    constexpr std::string_view Ending = ".png";
+    if (name.size() < Ending.size()) return false;
+    return std::equal(
+        Ending.begin(), Ending.end(), name.end() - static_cast<std::ptrdiff_t>(Ending.size()),
+        [](char ending, char c) { return std::tolower(static_cast<unsigned char>(c)) == ending; });
 }
 
 bool AgreesWithPngSignature(std::span<const std::uint8_t> bytes) {

@@ -74,6 +74,9 @@ void CheckSheetColumns(std::int64_t columns);
 
 // By the 8-byte signature that opens every PNG, whatever the file is called.
 bool LooksLikePng(std::span<const std::uint8_t> bytes);
+
+// Whether a file's name ends in .png, in any case: a name that promises a sheet.
+bool NamedAsPng(std::string_view name);
 // Whether bytes agree with the PNG signature as far as either goes: whether more bytes could make
 // them a PNG's beginning.
 bool AgreesWithPngSignature(std::span<const std::uint8_t> bytes);

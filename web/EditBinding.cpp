@@ -2,12 +2,12 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
 #include "Codec.h"
 #include "Crc32.h"
 #include "ImageInsert.h"
+#include "OffsetArgument.h"
 #include "OffsetErrors.h"
 #include "OffsetText.h"
 #include "PackedFormat.h"
@@ -23,19 +23,10 @@ namespace {
 // How a refusal asks for a layout: by the view's Layout, where the command line names its option.
 constexpr const char* LayoutAsked = "the layout ";
 
-// A file's name as the command line quotes it in its messages.
-std::string Titled(const char* name) { return std::string("'") + name + "'"; }
-
-bool NamedAsPng(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return name.ends_with(".png");
-}
-
 // What a sheet or tiles chosen in the page are: a sheet where they begin as a PNG, else tiles.
 TPackedKind KindOf(std::span<const std::uint8_t> bytes, const char* name) {
     return PackedKindOf([&](std::size_t count) { return bytes.first(std::min(count, bytes.size())); }, true,
-                        NamedAsPng(name), Titled(name));
+                        NamedAsPng(name), Quoted(name));
 }
 
 // A count typed as the command line takes it; empty: not given.
@@ -86,7 +77,7 @@ EMSCRIPTEN_KEEPALIVE int ZedrinPack(const std::uint8_t* bytes, std::uint32_t siz
                                     const char* name, const std::uint32_t* palette, int tall) {
     try {
         const std::span<const std::uint8_t> given = Given(bytes, size);
-        const std::string title = Titled(name);
+        const std::string title = Quoted(name);
         const TSheetOptions sheetOptions = SheetOptionsOf(palette, tall);
         TBytes tiles;
         std::string count;
@@ -144,8 +135,8 @@ EMSCRIPTEN_KEEPALIVE int ZedrinInsert(const std::uint8_t* image, std::uint32_t s
             options.Fill = static_cast<std::uint8_t>(*byte);
         options.NewCount = newCount != 0;
         options.Sheet = SheetOptionsOf(palette, tall);
-        options.Names.Image = Titled(imageName);
-        options.Names.New = Titled(newName);
+        options.Names.Image = Quoted(imageName);
+        options.Names.New = Quoted(newName);
         options.Names.CountOption = "Another tile count";
         options.Names.LayoutBefore = LayoutAsked;
         const std::span<const std::uint8_t> before = Given(image, size);
